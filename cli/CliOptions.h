@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OnConflict.h"
+
+namespace korvalin::cli {
+
+enum class Mode { extract, list };
+enum class Format { text, json };
+
+struct CliOptions {
+  std::vector<std::string> packages;
+  std::optional<std::filesystem::path> outputFolder;  // default: each package's own folder
+  Mode mode = Mode::extract;
+  Format format = Format::text;
+  OnConflict onConflict = OnConflict::overwrite;
+  bool quiet = false;
+};
+
+}  // namespace korvalin::cli

@@ -1,0 +1,59 @@
+// korvalin-cli: writes out the files embedded in clip-gallery packages.
+#include <CLI/CLI.hpp>
+#include <map>
+#include <string>
+
+#include "CliOptions.h"
+#include "Report.h"
+#include "RunPackage.h"
+
+namespace {
+
+constexpr int kPackageFailed = 1;
+constexpr int kUsageError = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using korvalin::OnConflict;
+  using korvalin::cli::Format;
+  using korvalin::cli::Mode;
+
+  korvalin::cli::CliOptions options;
+  CLI::App app{"Writes out the files embedded in clip-gallery packages (*.cil).", "korvalin-cli"};
+  app.add_option("PACKAGE", options.packages, "Packages to extract, each on its own")->required();
+  app.add_option("-o,--output", options.outputFolder,
+                 "Write into DIR (created if missing) instead of the package's folder")
+      ->option_text("DIR");
+  app.add_flag_callback(
+      "-l,--list", [&] { options.mode = Mode::list; },
+      "List the records (offset, data size, stored name, output name); "
+      "write nothing");
+  app.add_flag_callback(
+      "--json", [&] { options.format = Format::json; },
+      "Print JSON Lines: one object per record, then one per package");
+  const std::map<std::string, OnConflict> conflictChoices{{"overwrite", OnConflict::overwrite},
+                                                          {"skip", OnConflict::skip},
+                                                          {"rename", OnConflict::rename}};
+  app.add_option("--on-conflict", options.onConflict,
+                 "When a file of the same name exists: replace it (default), keep it and skip "
+                 "the record, or write the record as \"name (1).ext\"")
+      ->transform(CLI::CheckedTransformer(conflictChoices, CLI::ignore_case));
+  app.add_flag("-q,--quiet", options.quiet, "No progress bar and no \"Done.\" lines");
+  app.set_version_flag("--version", KORVALIN_VERSION);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : kUsageError;
+  }
+
+  korvalin::cli::Report report(stdout, options.format, options.quiet);
+  int status = 0;
+  for (const std::string& package : options.packages) {
+    if (!korvalin::cli::RunPackage(package, options, report)) {
+      status = kPackageFailed;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,43 @@
+#include "ExtractEmbeddedFiles.h"
+
+#include "EmbeddedName.h"
+#include "OutputFile.h"
+#include "ProgressScale.h"
+
+namespace korvalin {
+
+std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
+                                  const ExtractOptions& options) {
+  PackageReader reader(path);
+  const PackageFile& package = reader.File();
+  const ProgressScale scale(package.Size());
+  const std::filesystem::path folder =
+      options.outputFolder.empty() ? std::filesystem::path(".") : options.outputFolder;
+
+  progress.SetMaximum(scale(package.Size()));
+  std::int32_t count = 0;
+  while (const auto record = reader.NextRecord()) {
+    const std::string name = OutputFileName(record->storedName);
+    std::optional<OutputFile> output =
+        OutputFile::Create(folder, name, options.onConflict, package);
+    if (!output) {
+      if (options.onRecord) {
+        options.onRecord(*record, std::nullopt);
+      }
+      continue;
+    }
+    output->CopyFrom(package, record->DataOffset(), record->dataSize);
+    output->Close();
+    ++count;
+    if (options.onRecord) {
+      options.onRecord(*record, output->Name());
+    }
+    progress.ShowCount(count);
+    progress.SetProgress(scale(record->recordPosition));
+    progress.PumpEvents();
+  }
+  progress.FillProgress();
+  return count;
+}
+
+}  // namespace korvalin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ExtractProgress.h"
+#include "OnConflict.h"
+#include "PackageReader.h"
+
+namespace korvalin {
+
+struct ExtractOptions {
+  // Where the files go; empty means the process's current directory.
+  std::filesystem::path outputFolder;
+  OnConflict onConflict = OnConflict::overwrite;
+  // Told of every record: the name it was written under, or nothing when it
+  // was skipped because a file of that name exists.
+  std::function<void(const EmbeddedRecord&, const std::optional<std::string>& writtenAs)> onRecord;
+};
+
+// Writes out every file embedded in the package at `path` and returns how
+// many were written. Throws ExtractError with the message to show when the
+// run fails; files written before the failure stay.
+std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
+                                  const ExtractOptions& options = {});
+
+}  // namespace korvalin

@@ -1,0 +1,17 @@
+#include "ExtractError.h"
+
+namespace korvalin {
+
+ExtractError ExtractError::CannotOpenFile(const std::string& path) {
+  return ExtractError("Cannot open file " + path);
+}
+
+ExtractError ExtractError::StreamReadError() { return ExtractError("Stream read error"); }
+
+ExtractError ExtractError::CannotCreateFile(const std::string& name) {
+  return ExtractError("Cannot create file " + name);
+}
+
+ExtractError ExtractError::StreamWriteError() { return ExtractError("Stream write error"); }
+
+}  // namespace korvalin

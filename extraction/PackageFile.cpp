@@ -1,0 +1,53 @@
+#include "PackageFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ExtractError.h"
+
+namespace korvalin {
+
+PackageFile::PackageFile(const std::filesystem::path& path) {
+  const auto fail = [&path] { return ExtractError::CannotOpenFile(path.string()); };
+  // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
+  // file is refused right after.
+  fd_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd_.IsOpen()) {
+    throw fail();
+  }
+  struct stat status {};
+  if (::fstat(fd_.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    throw fail();
+  }
+  const int flags = ::fcntl(fd_.Get(), F_GETFL);
+  if (flags == -1 || ::fcntl(fd_.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    throw fail();
+  }
+  size_ = static_cast<std::uint64_t>(status.st_size);
+  identity_ = {static_cast<std::uint64_t>(status.st_dev),
+               static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) const {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t got = ::pread(fd_.Get(), into.data() + done, into.size() - done,
+                                static_cast<off_t>(offset + done));
+    if (got == 0) {
+      break;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw ExtractError::StreamReadError();
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+}  // namespace korvalin

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "FileDescriptor.h"
+
+namespace korvalin {
+
+// Which file a handle refers to, whatever name it was reached by.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// A package opened for reading. Reads are positional, so any number of
+// readers can share it without disturbing each other.
+class PackageFile {
+ public:
+  // Throws ExtractError "Cannot open file <path>" when the path does not
+  // name a readable regular file.
+  explicit PackageFile(const std::filesystem::path& path);
+
+  std::uint64_t Size() const { return size_; }
+  const FileIdentity& Identity() const { return identity_; }
+  int Handle() const { return fd_.Get(); }
+
+  // Reads up to into.size() bytes at offset; fewer only at the end of the
+  // file. Throws ExtractError "Stream read error" when the read fails.
+  std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) const;
+
+ private:
+  FileDescriptor fd_;
+  std::uint64_t size_ = 0;
+  FileIdentity identity_;
+};
+
+}  // namespace korvalin
