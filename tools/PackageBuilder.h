@@ -32,7 +32,11 @@ class PackageBuilder {
 
   std::size_t Size() const { return bytes_.size(); }
   const std::vector<unsigned char>& Data() const { return bytes_; }
-  void Truncate(std::size_t size) { bytes_.resize(size); }
+  // Removes the last `count` bytes, to cut a package short.
+  PackageBuilder& DropLast(std::size_t count) {
+    bytes_.resize(bytes_.size() - count);
+    return *this;
+  }
 
   void WriteTo(const std::filesystem::path& path) const;
 

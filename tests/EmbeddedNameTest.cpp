@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "EmbeddedName.h"
+#include "ErrorOf.h"
+#include "PackageBuilder.h"
+#include "TempFolder.h"
+
+namespace korvalin {
+namespace {
+
+using testing::ErrorOf;
+
+struct NameCase {
+  const char* description;
+  std::size_t offset;        // where the name field starts
+  PackageBuilder package;    // holds the name field at `offset`
+  std::string expectedName;  // or the error text
+  std::uint64_t expectedEnd = 0;
+
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.description; }
+};
+
+class ReadEmbeddedNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ReadEmbeddedNameTest, ReadsUpToTheZeroUnit) {
+  const NameCase& c = GetParam();
+  const testing::TempFolder folder;
+  c.package.WriteTo(folder / "p.cil");
+  const PackageFile file(folder / "p.cil");
+  PackageStream stream(file);
+  stream.Seek(c.offset);
+  std::string name;
+  const std::string error = ErrorOf([&] { name = ReadEmbeddedName(stream); });
+  if (c.expectedEnd == 0) {
+    EXPECT_EQ(error, c.expectedName) << c.description;
+    return;
+  }
+  EXPECT_EQ(error, "(no error)") << c.description;
+  EXPECT_EQ(name, c.expectedName) << c.description;
+  EXPECT_EQ(stream.Position(), c.expectedEnd) << c.description;
+}
+
+std::u16string Units(std::size_t count) {
+  std::u16string units;
+  for (std::size_t i = 0; i < count; ++i) {
+    units.push_back(static_cast<char16_t>(u'a' + i % 26));
+  }
+  return units;
+}
+
+std::string Letters(std::size_t count) {
+  const std::u16string units = Units(count);
+  return {units.begin(), units.end()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ReadEmbeddedNameTest,
+    ::testing::Values(
+        NameCase{"empty name", 0, PackageBuilder().Name(u"").Bytes("tail"), "", 2},
+        NameCase{"odd offset", 1, PackageBuilder().Fill(1, 7).Name(u"odd.wmf"), "odd.wmf", 17},
+        NameCase{"exactly 50 units", 0, PackageBuilder().Name(Units(50)), Letters(50), 102},
+        NameCase{"51 units keep 50", 0, PackageBuilder().Name(Units(51)), Letters(50), 104},
+        NameCase{"long name is read to its zero unit", 3,
+                 PackageBuilder().Fill(3, 1).Name(Units(5000)).Bytes("more"), Letters(50),
+                 3 + 10002},
+        NameCase{"across the stream's buffer", 4090,
+                 PackageBuilder().Fill(4090, 1).Name(u"straddles.emf"), "straddles.emf", 4090 + 28},
+        NameCase{"non-ASCII", 0, PackageBuilder().Name(u"kopi\u00ed.wmf"), "kopi\xC3\xAD.wmf", 20},
+        NameCase{"no zero unit before the end", 0,
+                 PackageBuilder().Bytes(std::string_view("a\0b\0", 4)), "Stream read error"},
+        NameCase{"ends inside a unit", 0, PackageBuilder().Bytes(std::string_view("a\0b", 3)),
+                 "Stream read error"},
+        NameCase{"starts at the end", 2, PackageBuilder().Bytes("xx"), "Stream read error"}));
+
+struct OutputNameCase {
+  std::string stored;
+  std::string expected;  // the output name, or the error text
+
+  friend void PrintTo(const OutputNameCase& c, std::ostream* os) { *os << '"' << c.stored << '"'; }
+};
+
+class OutputFileNameTest : public ::testing::TestWithParam<OutputNameCase> {};
+
+TEST_P(OutputFileNameTest, KeepsTheLastComponent) {
+  std::string name;
+  const std::string error = ErrorOf([&] { name = OutputFileName(GetParam().stored); });
+  EXPECT_EQ(error == "(no error)" ? name : error, GetParam().expected) << GetParam().stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OutputFileNameTest,
+                         ::testing::Values(OutputNameCase{"clip.wmf", "clip.wmf"},
+                                           OutputNameCase{"Clips\\Animals\\cat.wmf", "cat.wmf"},
+                                           OutputNameCase{"C:\\Clips\\cat.wmf", "cat.wmf"},
+                                           OutputNameCase{"C:cat.wmf", "cat.wmf"},
+                                           OutputNameCase{"z:/x/cat", "cat"},
+                                           OutputNameCase{"../../etc/passwd", "passwd"},
+                                           OutputNameCase{"mixed/sep\\arators", "arators"},
+                                           OutputNameCase{"1:not a drive", "1:not a drive"},
+                                           OutputNameCase{"..hidden", "..hidden"},
+                                           OutputNameCase{" ", " "},
+                                           OutputNameCase{"", "Cannot create file "},
+                                           OutputNameCase{"Clips\\", "Cannot create file "},
+                                           OutputNameCase{"C:", "Cannot create file "},
+                                           OutputNameCase{".", "Cannot create file ."},
+                                           OutputNameCase{"..", "Cannot create file .."},
+                                           OutputNameCase{"x\\..", "Cannot create file .."},
+                                           OutputNameCase{"C:\\x\\.", "Cannot create file ."}));
+
+}  // namespace
+}  // namespace korvalin
