@@ -1,5 +1,7 @@
 #include "ExtractEmbeddedFiles.h"
 
+#include <algorithm>
+
 #include "EmbeddedName.h"
 #include "OutputFile.h"
 #include "ProgressScale.h"
@@ -26,7 +28,11 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
       }
       continue;
     }
-    output->CopyFrom(package, record->DataOffset(), record->dataSize);
+    // The scan has usually read the start of the data already.
+    const auto resident = reader.Resident(record->DataOffset());
+    const std::size_t fromMemory = std::min<std::size_t>(resident.size(), record->dataSize);
+    output->Write(resident.first(fromMemory));
+    output->CopyFrom(package, record->DataOffset() + fromMemory, record->dataSize - fromMemory);
     output->Close();
     ++count;
     if (options.onRecord) {

@@ -8,21 +8,69 @@
 
 namespace korvalin {
 
-std::optional<std::size_t> FindMarker(std::span<const unsigned char> bytes) {
+namespace {
+
+// 32 bytes at a time, with the compiler's portable vector types; on x86-64
+// Linux a second copy of the search uses AVX2 where the processor has it.
+using Vector = unsigned char __attribute__((vector_size(32)));
+constexpr std::size_t kVectorSize = sizeof(Vector);
+
+template <typename AnyVector>
+bool AnySet(const AnyVector& vector) {
+  static_assert(sizeof vector == 32);
+  std::uint64_t quarters[4];
+  std::memcpy(quarters, &vector, sizeof quarters);
+  return (quarters[0] | quarters[1] | quarters[2] | quarters[3]) != 0;
+}
+
+bool IsMarkerAt(const unsigned char* at) {
+  return std::memcmp(at, kMarker.data(), kMarker.size()) == 0;
+}
+
+}  // namespace
+
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::optional<std::size_t>
+FindMarker(std::span<const unsigned char> bytes) {
   if (bytes.size() < kMarker.size()) {
     return std::nullopt;
   }
-  // Every start that leaves room for the whole marker lies before `last`.
-  const unsigned char* const first = bytes.data();
-  const unsigned char* const last = first + (bytes.size() - kMarker.size() + 1);
-  for (const unsigned char* at = first; at < last; ++at) {
-    at = static_cast<const unsigned char*>(
-        std::memchr(at, kMarker[0], static_cast<std::size_t>(last - at)));
-    if (at == nullptr) {
-      break;
+  const unsigned char* const data = bytes.data();
+  const std::size_t starts = bytes.size() - kMarker.size() + 1;  // every start with room
+  std::size_t at = 0;
+  // 32 starts at once: a start survives when its bytes 0, 2, 4 and 5
+  // match, then the whole marker is compared. Bytes 1 and 3 are zero, like 5,
+  // so they add little to the filter.
+  // (No helper functions here: passing these vectors by value would depend on
+  // which of the two copies is running.)
+  const Vector s = Vector{} + kMarker[0];
+  const Vector p = Vector{} + kMarker[2];
+  const Vector l = Vector{} + kMarker[4];
+  const Vector zero = Vector{} + kMarker[5];
+  for (; at + kVectorSize <= starts; at += kVectorSize) {
+    const unsigned char* const block = data + at;
+    Vector at0;
+    Vector at2;
+    Vector at4;
+    Vector at5;
+    std::memcpy(&at0, block, sizeof(Vector));
+    std::memcpy(&at2, block + 2, sizeof(Vector));
+    std::memcpy(&at4, block + 4, sizeof(Vector));
+    std::memcpy(&at5, block + 5, sizeof(Vector));
+    const auto candidates = (at0 == s) & (at2 == p) & (at4 == l) & (at5 == zero);
+    if (AnySet(candidates)) {
+      for (std::size_t i = 0; i < kVectorSize; ++i) {
+        if (IsMarkerAt(block + i)) {
+          return at + i;
+        }
+      }
     }
-    if (std::memcmp(at, kMarker.data(), kMarker.size()) == 0) {
-      return static_cast<std::size_t>(at - first);
+  }
+  for (; at < starts; ++at) {
+    if (IsMarkerAt(data + at)) {
+      return at;
     }
   }
   return std::nullopt;
@@ -41,6 +89,14 @@ void MarkerScanner::Load(std::uint64_t offset) {
   blockEndsFile_ = blockLength_ < block_.size();
 }
 
+std::span<const unsigned char> MarkerScanner::Resident(std::uint64_t offset) const {
+  if (offset < blockStart_ || offset >= BlockEnd()) {
+    return {};
+  }
+  const auto skip = static_cast<std::size_t>(offset - blockStart_);
+  return {block_.data() + skip, blockLength_ - skip};
+}
+
 std::optional<std::uint64_t> MarkerScanner::FindFrom(std::uint64_t from) {
   std::uint64_t at = from;
   for (;;) {
@@ -49,9 +105,7 @@ std::optional<std::uint64_t> MarkerScanner::FindFrom(std::uint64_t from) {
     if (!inBlock || !roomForMarker) {
       Load(at);
     }
-    const auto skip = static_cast<std::size_t>(at - blockStart_);
-    const std::span<const unsigned char> rest(block_.data() + skip, blockLength_ - skip);
-    if (const auto found = FindMarker(rest)) {
+    if (const auto found = FindMarker(Resident(at))) {
       return at + *found;
     }
     if (blockEndsFile_) {

@@ -17,6 +17,9 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 constexpr std::size_t kCopyBufferSize = std::size_t{256} << 10;
 constexpr std::uint64_t kLargestCopyCall = std::uint64_t{1} << 30;
+// Below this, a read into memory and a write cost less than asking the
+// kernel to copy between the files.
+constexpr std::uint64_t kKernelCopyThreshold = std::uint64_t{1} << 20;
 
 std::filesystem::path PathIn(const std::filesystem::path& folder, const std::string& name) {
   return folder / std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size());
@@ -66,6 +69,11 @@ std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& folder
                                              const PackageFile& package) {
   switch (onConflict) {
     case OnConflict::overwrite:
+      // A file that did not exist cannot be the package: only an existing
+      // one needs the closer look.
+      if (FileDescriptor fd = OpenNew(folder, name); fd.IsOpen()) {
+        return OutputFile(std::move(fd), name);
+      }
       return OutputFile(OpenReplacing(folder, name, package), name);
     case OnConflict::skip: {
       FileDescriptor fd = OpenNew(folder, name);
@@ -86,7 +94,24 @@ std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& folder
   throw ExtractError::CannotCreateFile(name);
 }
 
+void OutputFile::Write(std::span<const unsigned char> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd_.Get(), bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put <= 0) {
+      throw ExtractError::StreamWriteError();
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(put));
+  }
+}
+
 void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::uint64_t length) {
+  if (length < kKernelCopyThreshold) {
+    CopyThroughBuffer(source, offset, length);
+    return;
+  }
   auto from = static_cast<off_t>(offset);
   std::uint64_t left = length;
   while (left > 0) {
@@ -123,16 +148,7 @@ void OutputFile::CopyThroughBuffer(const PackageFile& source, std::uint64_t offs
     if (got == 0) {
       throw ExtractError::StreamReadError();
     }
-    for (std::size_t written = 0; written < got;) {
-      const ssize_t put = ::write(fd_.Get(), buffer.data() + written, got - written);
-      if (put < 0 && errno == EINTR) {
-        continue;
-      }
-      if (put <= 0) {
-        throw ExtractError::StreamWriteError();
-      }
-      written += static_cast<std::size_t>(put);
-    }
+    Write(std::span(buffer.data(), got));
     offset += got;
     length -= got;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "FileDescriptor.h"
@@ -25,6 +26,10 @@ class OutputFile {
   // The name the file was written under (differs from the asked-for name
   // after a rename).
   const std::string& Name() const { return name_; }
+
+  // Appends `bytes`. Throws ExtractError "Stream write error" when they
+  // cannot all be written.
+  void Write(std::span<const unsigned char> bytes);
 
   // Appends `length` bytes of `source` from `offset`. Throws ExtractError
   // "Stream write error" when they cannot all be written, "Stream read

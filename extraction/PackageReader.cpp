@@ -9,7 +9,7 @@ namespace korvalin {
 std::uint64_t EmbeddedRecord::DataOffset() const { return recordPosition + kDataSizeLength; }
 
 PackageReader::PackageReader(const std::filesystem::path& path, std::size_t scanBlockSize)
-    : file_(path), scanner_(file_, scanBlockSize), stream_(file_) {}
+    : file_(path), scanner_(file_, scanBlockSize), stream_(file_, scanner_) {}
 
 std::optional<EmbeddedRecord> PackageReader::NextRecord() {
   const auto marker = scanner_.FindFrom(scanFrom_);

@@ -34,6 +34,12 @@ class PackageReader {
 
   const PackageFile& File() const { return file_; }
 
+  // Package bytes from `offset` on that are in memory already (possibly
+  // none); valid until the next NextRecord.
+  std::span<const unsigned char> Resident(std::uint64_t offset) const {
+    return scanner_.Resident(offset);
+  }
+
   // The next record, or nothing once the scan has reached the end. Throws
   // ExtractError "Stream read error" when the package ends inside the
   // record, before anything of it is used.

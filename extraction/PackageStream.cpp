@@ -6,19 +6,26 @@
 
 namespace korvalin {
 
+std::span<const unsigned char> PackageStream::BytesAtPosition() {
+  if (const auto resident = scanner_.Resident(position_); !resident.empty()) {
+    return resident;
+  }
+  if (position_ < bufferStart_ || position_ >= bufferStart_ + bufferLength_) {
+    bufferStart_ = position_;
+    bufferLength_ = file_.ReadAt(position_, buffer_);
+    if (bufferLength_ == 0) {
+      throw ExtractError::StreamReadError();
+    }
+  }
+  const auto skip = static_cast<std::size_t>(position_ - bufferStart_);
+  return {buffer_.data() + skip, bufferLength_ - skip};
+}
+
 void PackageStream::ReadExact(std::span<unsigned char> into) {
   while (!into.empty()) {
-    const bool buffered = position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_;
-    if (!buffered) {
-      bufferStart_ = position_;
-      bufferLength_ = file_.ReadAt(position_, buffer_);
-      if (bufferLength_ == 0) {
-        throw ExtractError::StreamReadError();
-      }
-    }
-    const auto from = static_cast<std::size_t>(position_ - bufferStart_);
-    const std::size_t count = std::min(into.size(), bufferLength_ - from);
-    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(from), count, into.begin());
+    const auto available = BytesAtPosition();
+    const std::size_t count = std::min(into.size(), available.size());
+    std::copy_n(available.begin(), count, into.begin());
     into = into.subspan(count);
     position_ += count;
   }

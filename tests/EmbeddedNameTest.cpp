@@ -27,7 +27,8 @@ TEST_P(ReadEmbeddedNameTest, ReadsUpToTheZeroUnit) {
   const testing::TempFolder folder;
   c.package.WriteTo(folder / "p.cil");
   const PackageFile file(folder / "p.cil");
-  PackageStream stream(file);
+  const MarkerScanner scanner(file);  // holds nothing: every byte comes from the stream's own reads
+  PackageStream stream(file, scanner);
   stream.Seek(c.offset);
   std::string name;
   const std::string error = ErrorOf([&] { name = ReadEmbeddedName(stream); });
