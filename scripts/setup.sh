@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs what the build needs (Debian 12, as root), then configures and
+# builds everything into build/. Extra CMake arguments can be passed in
+# KORVALIN_CMAKE_ARGS.
+set -eu
+cd "$(dirname "$0")/.."
+
+if command -v apt-get >/dev/null 2>&1; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends \
+    cmake make g++ pkg-config \
+    libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev \
+    >/dev/null
+fi
+
+# shellcheck disable=SC2086 # word splitting of the extra arguments is wanted
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release ${KORVALIN_CMAKE_ARGS:-}
+cmake --build build --parallel "$(nproc)"
