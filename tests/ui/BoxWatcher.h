@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <vector>
+
+// Notes every message box that opens while it lives and closes it with its
+// OK button, as a person reading it would.
+class BoxWatcher {
+ public:
+  struct Box {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    qsizetype buttons;
+  };
+
+  BoxWatcher() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) {
+        return;
+      }
+      seen.push_back({box->windowTitle(), box->text(), box->icon(), box->buttons().size()});
+      box->button(QMessageBox::Ok)->click();
+    });
+    timer_.start(5);
+  }
+
+  std::vector<Box> seen;
+
+ private:
+  QTimer timer_;
+};

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "BoxWatcher.h"
+#include "MessageBoxes.h"
+#include "PackageBuilder.h"
+#include "TempFolder.h"
+#include "frmMainUnit.h"
+
+namespace {
+
+using korvalin::PackageBuilder;
+using korvalin::testing::FilesIn;
+using korvalin::testing::TempFolder;
+using Files = std::map<std::string, std::string>;
+
+QString ToQString(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
+
+class FrmMainTest : public ::testing::Test {
+ protected:
+  FrmMainTest() {
+    window.SetPackageChooser([this]() -> std::optional<QString> {
+      ++dialogsShown;
+      return chosen;
+    });
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  // Writes a package into the test's folder and makes it the dialog's choice.
+  QString Choose(const std::string& name, const PackageBuilder& package) {
+    package.WriteTo(folder / name);
+    chosen = ToQString(folder / name);
+    return *chosen;
+  }
+
+  void ClickStart() { QTest::mouseClick(window.btStart, Qt::LeftButton); }
+
+  TempFolder folder;
+  TfrmMain window;
+  std::optional<QString> chosen;
+  int dialogsShown = 0;
+};
+
+struct Placement {
+  const char* component;
+  QRect geometry;
+
+  friend void PrintTo(const Placement& p, std::ostream* os) { *os << p.component; }
+};
+
+class FrmMainLayoutTest : public FrmMainTest, public ::testing::WithParamInterface<Placement> {
+ protected:
+  QWidget* Component(const std::string& name) {
+    if (name == "btStart") return window.btStart;
+    if (name == "Label1") return window.Label1;
+    if (name == "laMsg") return window.laMsg;
+    return window.PB;
+  }
+};
+
+TEST_P(FrmMainLayoutTest, SitsWhereTheFormPutsIt) {
+  const QWidget* component = Component(GetParam().component);
+  QRect expected = GetParam().geometry;
+  if (component == window.Label1) {
+    // Where the form's font is missing, a wider stand-in gets room for "Files:".
+    expected.setWidth(
+        std::max(expected.width(), window.Label1->fontMetrics().horizontalAdvance("Files:")));
+  }
+  EXPECT_EQ(component->geometry(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Components, FrmMainLayoutTest,
+                         ::testing::Values(Placement{"btStart", QRect(78, 32, 89, 25)},
+                                           Placement{"Label1", QRect(6, 71, 24, 13)},
+                                           Placement{"laMsg", QRect(35, 71, 8, 13)},
+                                           Placement{"PB", QRect(6, 87, 247, 16)}));
+
+TEST_F(FrmMainTest, StartsAsTheFormDescribes) {
+  EXPECT_EQ(window.windowTitle(), "Korvalin");
+  EXPECT_EQ(window.size(), QSize(259, 108));
+  EXPECT_EQ(window.font().family(), "MS Sans Serif");
+  EXPECT_EQ(window.font().pointSize(), 8);
+  EXPECT_EQ(window.btStart->text(), "Select CIL file...");
+  EXPECT_TRUE(window.btStart->isDefault());
+  EXPECT_EQ(window.Label1->text(), "Files:");
+  EXPECT_EQ(window.laMsg->text(), "0");
+  EXPECT_TRUE(window.laMsg->font().bold());
+  EXPECT_EQ(window.PB->minimum(), 0);
+  EXPECT_EQ(window.PB->maximum(), 100);
+  EXPECT_EQ(window.PB->value(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), window.btStart);
+  QTest::keyClick(window.btStart, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window.PB);
+  const QRect screen = window.screen()->availableGeometry();
+  EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 1);
+}
+
+TEST_F(FrmMainTest, CannotBeResizedButCanBeMinimisedAndMaximised) {
+  EXPECT_EQ(window.minimumSize(), QSize(259, 108));
+  EXPECT_EQ(window.maximumSize(), QSize(259, 108));
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// Maximised, the bar stretches and the labels and bar keep to the bottom;
+// the button stays where it was.
+TEST_F(FrmMainTest, AnchorsHoldWhenMaximised) {
+  window.setWindowState(Qt::WindowMaximized);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() > 259 && window.height() > 108; }));
+  const int width = window.width();
+  const int height = window.height();
+  EXPECT_EQ(window.btStart->geometry(), QRect(78, 32, 89, 25));
+  EXPECT_EQ(window.Label1->pos(), QPoint(6, height - 37));
+  EXPECT_EQ(window.laMsg->pos(), QPoint(35, height - 37));
+  EXPECT_EQ(window.PB->geometry(), QRect(6, height - 21, width - 12, 16));
+
+  window.setWindowState(Qt::WindowNoState);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(259, 108); }));
+  EXPECT_EQ(window.PB->geometry(), QRect(6, 87, 247, 16));
+}
+
+TEST_F(FrmMainTest, OpenDialogAsksForClipGalleries) {
+  EXPECT_EQ(window.OD->windowTitle(), QString::fromUtf8("Vyber soubor s kopií karty"));
+  EXPECT_EQ(window.OD->nameFilters(), QStringList{"CIL - Clip gallery (*.cil)"});
+  EXPECT_TRUE(window.OD->testOption(QFileDialog::HideNameFilterDetails));
+  EXPECT_EQ(window.OD->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(window.OD->fileMode(), QFileDialog::AnyFile);  // a typed name is accepted
+}
+
+TEST_F(FrmMainTest, ProgressOperationsShowOnTheWindow) {
+  window.SetMaximum(500);
+  EXPECT_EQ(window.PB->maximum(), 500);
+  window.SetProgress(250);
+  EXPECT_EQ(window.PB->value(), 250);
+  window.FillProgress();
+  EXPECT_EQ(window.PB->value(), 500);
+  window.ShowCount(12345);
+  EXPECT_EQ(window.laMsg->text(), "12345");
+  EXPECT_EQ(window.laMsg->width(), window.laMsg->fontMetrics().horizontalAdvance("12345"));
+  EXPECT_EQ(window.laMsg->height(), 13);
+}
+
+TEST_F(FrmMainTest, ExtractsTheChosenPackageNextToItself) {
+  const BoxWatcher boxes;
+  Choose("gallery.cil", PackageBuilder().Record(u"C:\\Clips\\a.wmf", "AA").Record(u"b.wmf", "B"));
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].title, "Korvalin");
+  EXPECT_EQ(boxes.seen[0].text, "Done. 2 files.");
+  EXPECT_EQ(boxes.seen[0].icon, QMessageBox::NoIcon);
+  EXPECT_EQ(boxes.seen[0].buttons, 1);
+  EXPECT_EQ(FilesIn(folder.Path()).at("a.wmf"), "AA");
+  EXPECT_EQ(FilesIn(folder.Path()).at("b.wmf"), "B");
+  EXPECT_EQ(window.laMsg->text(), "2");
+  EXPECT_EQ(window.PB->value(), window.PB->maximum());
+  EXPECT_TRUE(window.btStart->isEnabled());
+}
+
+struct ResultCase {
+  int records;
+  QString text;
+
+  friend void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.records << " records"; }
+};
+
+class FrmMainResultTest : public FrmMainTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(FrmMainResultTest, SameWordingForEveryCount) {
+  PackageBuilder package;
+  package.Fill(100, 'x');
+  for (int i = 0; i < GetParam().records; ++i) {
+    package.Record(u"clip.wmf", "c");
+  }
+  Choose("p.cil", package);
+  const BoxWatcher boxes;
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text, GetParam().text);
+  EXPECT_EQ(window.PB->value(), window.PB->maximum());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FrmMainResultTest,
+                         ::testing::Values(ResultCase{0, "Done. 0 files."},
+                                           ResultCase{1, "Done. 1 files."}));
+
+TEST_F(FrmMainTest, FailedRunShowsTheErrorBoxAndStaysUsable) {
+  const BoxWatcher boxes;
+  chosen = ToQString(folder / "typed name.cil");
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].title, "Korvalin");
+  EXPECT_EQ(boxes.seen[0].text, "Cannot open file " + *chosen + ".");
+  EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes.seen[0].buttons, 1);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.btStart->isEnabled());
+
+  Choose("good.cil", PackageBuilder().Record(u"ok", "ok"));
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1].text, "Done. 1 files.");
+}
+
+TEST_F(FrmMainTest, RecordFailureKeepsEarlierFilesAndCount) {
+  const BoxWatcher boxes;
+  Choose("p.cil", PackageBuilder().Record(u"first", "1").RecordHeader(50).Fill(10, 'd'));
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text, "Stream read error.");
+  EXPECT_EQ(FilesIn(folder.Path()).at("first"), "1");
+  EXPECT_EQ(window.laMsg->text(), "1");
+  EXPECT_NE(window.PB->value(), window.PB->maximum());
+}
+
+struct ErrorTextCase {
+  QString message;
+  QString shown;
+
+  friend void PrintTo(const ErrorTextCase& c, std::ostream* os) { *os << c.message.toStdString(); }
+};
+
+class ErrorBoxTextTest : public ::testing::TestWithParam<ErrorTextCase> {};
+
+TEST_P(ErrorBoxTextTest, AppendsAFullStopAfterCharactersThatSortAfterIt) {
+  EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorBoxTextTest,
+    ::testing::Values(ErrorTextCase{"Stream read error", "Stream read error."},
+                      ErrorTextCase{"Cannot open file /tmp/a.cil", "Cannot open file /tmp/a.cil."},
+                      ErrorTextCase{"Cannot create file ", "Cannot create file "},
+                      ErrorTextCase{"Cannot create file ..", "Cannot create file .."},
+                      ErrorTextCase{"Cannot create file a-", "Cannot create file a-"},
+                      ErrorTextCase{"Cannot create file 7", "Cannot create file 7."},
+                      ErrorTextCase{QString::fromUtf8("Cannot create file kopí"),
+                                    QString::fromUtf8("Cannot create file kopí.")},
+                      ErrorTextCase{"", ""}));
+
+TEST_F(FrmMainTest, CancelledDialogChangesNothing) {
+  window.ShowCount(7);
+  window.SetProgress(40);
+  const BoxWatcher boxes;
+  chosen.reset();
+  ClickStart();
+  QTest::qWait(30);
+  EXPECT_EQ(dialogsShown, 1);
+  EXPECT_TRUE(boxes.seen.empty());
+  EXPECT_EQ(window.laMsg->text(), "7");
+  EXPECT_EQ(window.PB->value(), 40);
+}
+
+TEST_F(FrmMainTest, SecondRunStartsFromWhatTheFirstLeft) {
+  const BoxWatcher boxes;
+  Choose("two.cil", PackageBuilder().Record(u"a", "a").Record(u"b", "b"));
+  ClickStart();
+  Choose("none.cil", PackageBuilder().Fill(5000, 'x'));
+  std::vector<std::pair<QString, int>> seenAtStart;
+  window.SetPackageChooser([&]() -> std::optional<QString> {
+    seenAtStart.emplace_back(window.laMsg->text(), window.PB->value() - window.PB->maximum());
+    return chosen;
+  });
+  ClickStart();
+  ASSERT_EQ(seenAtStart.size(), 1u);
+  EXPECT_EQ(seenAtStart[0], std::make_pair(QString("2"), 0));  // the count and a full bar
+  EXPECT_EQ(window.laMsg->text(), "2");
+  EXPECT_EQ(window.PB->maximum(), 5000);
+  EXPECT_EQ(window.PB->value(), 5000);
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1].text, "Done. 0 files.");
+}
+
+TEST_F(FrmMainTest, EnterPressesTheButton) {
+  chosen.reset();
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_EQ(dialogsShown, 1);
+}
+
+// While a run goes on the button is off; closing the window stops the run
+// at its next PumpEvents, keeps what was written and shows no box.
+TEST_F(FrmMainTest, ClosingTheWindowStopsTheRun) {
+  const BoxWatcher boxes;
+  Choose("p.cil", PackageBuilder().Record(u"a", "1").Record(u"b", "2").Record(u"c", "3"));
+  bool buttonEnabledDuringRun = true;
+  QTimer::singleShot(0, &window, [&] {
+    buttonEnabledDuringRun = window.btStart->isEnabled();
+    EXPECT_TRUE(window.IsRunning());
+    window.close();
+  });
+  ClickStart();
+  EXPECT_FALSE(buttonEnabledDuringRun);
+  EXPECT_FALSE(window.IsRunning());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(boxes.seen.empty());
+  EXPECT_EQ(FilesIn(folder.Path()).size(), 2u);  // the package and the first file
+  EXPECT_EQ(FilesIn(folder.Path()).at("a"), "1");
+}
+
+std::unique_ptr<QMimeData> DraggedFiles(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  return data;
+}
+
+TEST_F(FrmMainTest, DroppingAPackageExtractsIt) {
+  const BoxWatcher boxes;
+  const QString path = Choose("dropped.CIL", PackageBuilder().Record(u"d.wmf", "drop"));
+  const auto data = DraggedFiles({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text, "Done. 1 files.");
+  EXPECT_EQ(FilesIn(folder.Path()).at("d.wmf"), "drop");
+  EXPECT_EQ(dialogsShown, 0);
+}
+
+TEST_F(FrmMainTest, OnlyOneLocalPackageMayBeDropped) {
+  const auto cil = QUrl::fromLocalFile(ToQString(folder / "a.cil"));
+  for (const auto& urls : {QList<QUrl>{QUrl::fromLocalFile(ToQString(folder / "a.txt"))},
+                           QList<QUrl>{cil, QUrl::fromLocalFile(ToQString(folder / "b.cil"))},
+                           QList<QUrl>{QUrl("https://example.org/a.cil")}}) {
+    const auto data = DraggedFiles(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_FALSE(enter.isAccepted()) << urls.front().toString().toStdString();
+  }
+}
+
+}  // namespace

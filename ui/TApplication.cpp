@@ -1,0 +1,20 @@
+#include "TApplication.h"
+
+#include <exception>
+
+#include "MessageBoxes.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // No display name: Qt would append it to every window title.
+  setApplicationName(QStringLiteral("korvalin"));
+  setApplicationVersion(QStringLiteral(KORVALIN_VERSION));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowErrorBox(QString::fromUtf8(error.what()));
+  }
+  return true;
+}

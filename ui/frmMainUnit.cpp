@@ -1,0 +1,265 @@
+#include "frmMainUnit.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QShowEvent>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
+
+#include "ExtractEmbeddedFiles.h"
+#include "MessageBoxes.h"
+
+namespace {
+
+// The form as laid out at 96 pixels per inch.
+constexpr QSize kClientSize(259, 108);
+constexpr QRect kStartButton(78, 32, 89, 25);
+constexpr QRect kFilesLabel(6, 71, 24, 13);
+constexpr QRect kCountLabel(35, 71, 8, 13);
+constexpr QRect kProgressBar(6, 87, 247, 16);
+
+// Thrown by PumpEvents to stop a run whose window was closed.
+struct RunStopped {};
+
+std::filesystem::path ToPath(const QString& path) {
+#ifdef _WIN32
+  return std::filesystem::path(path.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// The one local *.cil file being dragged, if that is what it is.
+std::optional<QString> DroppedPackage(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+    return std::nullopt;
+  }
+  const QUrl url = data->urls().front();
+  const QString path = url.toLocalFile();
+  if (!url.isLocalFile() ||
+      QFileInfo(path).suffix().compare(QLatin1String("cil"), Qt::CaseInsensitive) != 0) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+// A label whose width follows its text, at the form's label height.
+void FitWidthToText(QLabel& label) {
+  label.resize(std::max(label.fontMetrics().horizontalAdvance(label.text()), 1),
+               kCountLabel.height());
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QWidget(parent),
+      OD(new QFileDialog(this, QStringLiteral("Vyber soubor s kopií karty"))),
+      btStart(new QPushButton(QStringLiteral("Select CIL file..."), this)),
+      laMsg(new QLabel(QStringLiteral("0"), this)),
+      Label1(new QLabel(QStringLiteral("Files:"), this)),
+      PB(new QProgressBar(this)) {
+  setWindowTitle(ApplicationTitle());
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  // Where the form's font is missing, prefer faces of about its width.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                              QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  setFont(font);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+  setAcceptDrops(true);
+
+  OD->setNameFilter(QStringLiteral("CIL - Clip gallery (*.cil)"));
+  OD->setOption(QFileDialog::HideNameFilterDetails);
+  OD->setAcceptMode(QFileDialog::AcceptOpen);
+  OD->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
+
+  btStart->setGeometry(kStartButton);
+  btStart->setDefault(true);
+  connect(btStart, &QPushButton::clicked, this, &TfrmMain::btStartClick);
+
+  Label1->setGeometry(kFilesLabel);
+  if (Label1->fontMetrics().horizontalAdvance(Label1->text()) > kFilesLabel.width()) {
+    FitWidthToText(*Label1);  // a wider stand-in font: show the text whole
+  }
+  QFont bold = font;
+  bold.setBold(true);
+  laMsg->setFont(bold);
+  laMsg->setGeometry(kCountLabel);
+
+  PB->setGeometry(kProgressBar);
+  PB->setRange(0, 100);
+  PB->setValue(0);
+  PB->setTextVisible(false);
+  PB->setFocusPolicy(Qt::TabFocus);
+  setTabOrder(btStart, PB);
+  btStart->setFocus();
+
+  ApplyBorderStyle();
+  resize(kClientSize);
+}
+
+void TfrmMain::btStartClick() {
+  const std::optional<QString> path = ChoosePackage();
+  if (!path) {
+    return;
+  }
+  ExtractPackage(*path);
+}
+
+std::optional<QString> TfrmMain::ChoosePackage() {
+  if (chooser_) {
+    return chooser_();
+  }
+  if (OD->exec() != QDialog::Accepted || OD->selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return OD->selectedFiles().front();
+}
+
+void TfrmMain::ExtractPackage(const QString& path) {
+  // The button stays off while a run goes on, so no second run starts inside
+  // this one's PumpEvents.
+  struct RunScope {
+    explicit RunScope(TfrmMain& window) : window_(window) {
+      window_.running_ = true;
+      window_.btStart->setEnabled(false);
+    }
+    ~RunScope() {
+      window_.running_ = false;
+      window_.btStart->setEnabled(true);
+    }
+    TfrmMain& window_;
+  };
+
+  korvalin::ExtractOptions options;
+  options.outputFolder = ToPath(QFileInfo(path).absolutePath());
+  std::int32_t count = 0;
+  bool stopped = false;
+  {
+    const RunScope scope(*this);
+    try {
+      count = korvalin::ExtractEmbeddedFiles(ToPath(path), *this, options);
+    } catch (const RunStopped&) {
+      stopped = true;
+    }
+  }
+  if (stopped) {
+    close();
+    return;
+  }
+  ShowResultBox(count);
+}
+
+void TfrmMain::SetMaximum(std::int32_t maximum) { PB->setMaximum(maximum); }
+
+void TfrmMain::SetProgress(std::int32_t position) { PB->setValue(position); }
+
+void TfrmMain::FillProgress() { PB->setValue(PB->maximum()); }
+
+void TfrmMain::ShowCount(std::int32_t count) {
+  laMsg->setText(QString::number(count));
+  FitWidthToText(*laMsg);
+}
+
+void TfrmMain::PumpEvents() {
+  QCoreApplication::processEvents();
+  if (closeRequested_) {
+    throw RunStopped{};
+  }
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!centred_) {
+    // Centred on the screen, frame included, the first time it shows.
+    centred_ = true;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceAnchoredComponents();
+}
+
+// Labels and bar keep their distance to the bottom edge; the bar also
+// stretches with the width. The button keeps its place.
+void TfrmMain::PlaceAnchoredComponents() {
+  const int grownBy = height() - kClientSize.height();
+  const int widenedBy = width() - kClientSize.width();
+  Label1->move(kFilesLabel.left(), kFilesLabel.top() + grownBy);
+  laMsg->move(kCountLabel.left(), kCountLabel.top() + grownBy);
+  PB->setGeometry(kProgressBar.left(), kProgressBar.top() + grownBy,
+                  kProgressBar.width() + widenedBy, kProgressBar.height());
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) {
+    ApplyBorderStyle();
+  }
+  QWidget::changeEvent(event);
+}
+
+// A fixed size that dragging cannot change, except when maximised.
+void TfrmMain::ApplyBorderStyle() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    setMinimumSize(kClientSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    setFixedSize(kClientSize);
+  }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    // The run stops at its next PumpEvents and closes the window then.
+    closeRequested_ = true;
+    hide();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+  // Enter presses the default button, wherever the focus is.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    btStart->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && DroppedPackage(event->mimeData())) {
+    event->acceptProposedAction();
+  }
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedPackage(event->mimeData());
+  if (running_ || !path) {
+    return;
+  }
+  event->acceptProposedAction();
+  ExtractPackage(*path);
+}

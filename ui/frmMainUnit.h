@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "ExtractProgress.h"
+
+// The program's one window: a button that picks a package and extracts it
+// next to itself, the count of written files and a progress bar. It also
+// shows a run's progress.
+class TfrmMain : public QWidget, public korvalin::TExtractProgress {
+  Q_OBJECT
+
+ public:
+  explicit TfrmMain(QWidget* parent = nullptr);
+
+  // The components, owned by the window.
+  QFileDialog* OD;
+  QPushButton* btStart;
+  QLabel* laMsg;
+  QLabel* Label1;
+  QProgressBar* PB;
+
+  // Shows OD, extracts the chosen package and shows the result box. Errors
+  // leave it for the application to show.
+  void btStartClick();
+
+  // Replaces showing OD: returns the chosen path, or nothing for a cancel.
+  using PackageChooser = std::function<std::optional<QString>()>;
+  void SetPackageChooser(PackageChooser chooser) { chooser_ = std::move(chooser); }
+
+  bool IsRunning() const { return running_; }
+
+  void SetMaximum(std::int32_t maximum) override;
+  void SetProgress(std::int32_t position) override;
+  void FillProgress() override;
+  void ShowCount(std::int32_t count) override;
+  // Lets the window handle what is pending; stops the run when the window
+  // was closed meanwhile.
+  void PumpEvents() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  std::optional<QString> ChoosePackage();
+  void ExtractPackage(const QString& path);
+  void PlaceAnchoredComponents();
+  void ApplyBorderStyle();
+
+  PackageChooser chooser_;
+  bool running_ = false;
+  bool closeRequested_ = false;
+  bool centred_ = false;
+};
