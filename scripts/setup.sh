@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what the build needs (Debian 12, as root), then configures and
-# builds everything into build/. Extra CMake arguments can be passed in
-# KORVALIN_CMAKE_ARGS.
+# Installs what the build and the tests need (Debian 12, as root), then
+# configures and builds everything into build/. Extra CMake arguments can be
+# passed in KORVALIN_CMAKE_ARGS.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,8 @@ if command -v apt-get >/dev/null 2>&1; then
   apt-get install -y -qq --no-install-recommends \
     cmake make g++ pkg-config \
     libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev \
+    qt6-base-dev fonts-dejavu-core fonts-liberation2 \
+    xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng \
     >/dev/null
 fi
 

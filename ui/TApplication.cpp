@@ -10,6 +10,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(KORVALIN_VERSION));
 }
 
+void TApplication::HandleEvent(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowErrorBox(QString::fromUtf8(error.what()));
+  }
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);

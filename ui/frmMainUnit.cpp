@@ -17,6 +17,7 @@
 
 #include "ExtractEmbeddedFiles.h"
 #include "MessageBoxes.h"
+#include "TApplication.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ TfrmMain::TfrmMain(QWidget* parent)
 
   btStart->setGeometry(kStartButton);
   btStart->setDefault(true);
-  connect(btStart, &QPushButton::clicked, this, &TfrmMain::btStartClick);
+  connect(btStart, &QPushButton::clicked, this,
+          [this] { TApplication::HandleEvent([this] { btStartClick(); }); });
 
   Label1->setGeometry(kFilesLabel);
   if (Label1->fontMetrics().horizontalAdvance(Label1->text()) > kFilesLabel.width()) {
@@ -261,5 +263,5 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     return;
   }
   event->acceptProposedAction();
-  ExtractPackage(*path);
+  TApplication::HandleEvent([this, &path] { ExtractPackage(*path); });
 }
