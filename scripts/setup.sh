@@ -10,7 +10,7 @@ if command -v apt-get >/dev/null 2>&1; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends \
     cmake make g++ pkg-config \
-    libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
     qt6-base-dev fonts-dejavu-core fonts-liberation2 \
     xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng \
     >/dev/null

@@ -233,9 +233,10 @@ void TfrmMain::ApplyBorderStyle() {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (running_) {
-    // The run stops at its next PumpEvents and closes the window then.
+    // The run stops at its next PumpEvents and closes the window then; a
+    // window hidden here would not count as closed, and the program would
+    // not end.
     closeRequested_ = true;
-    hide();
     event->ignore();
     return;
   }

@@ -304,6 +304,21 @@ TEST_F(FrmMainTest, ClosingTheWindowStopsTheRun) {
   EXPECT_EQ(FilesIn(folder.Path()).at("a"), "1");
 }
 
+// In the program's event loop: closing the window during a run ends the loop,
+// and with it the program.
+TEST_F(FrmMainTest, ClosingTheWindowDuringARunEndsTheProgram) {
+  Choose("p.cil", PackageBuilder().Record(u"a", "1").Record(u"b", "2"));
+  window.SetPackageChooser([&]() -> std::optional<QString> {
+    QTimer::singleShot(0, &window, [&] { window.close(); });  // handled at the first PumpEvents
+    return chosen;
+  });
+  QTimer::singleShot(0, &window, [&] { ClickStart(); });
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });  // a hang fails, not blocks
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(FilesIn(folder.Path()).size(), 2u);  // the package and "a"
+}
+
 std::unique_ptr<QMimeData> DraggedFiles(const QList<QUrl>& urls) {
   auto data = std::make_unique<QMimeData>();
   data->setUrls(urls);
