@@ -5,3 +5,10 @@ if(KORVALIN_SANITIZE)
   add_compile_options(${korvalin_sanitizer_flags})
   add_link_options(${korvalin_sanitizer_flags})
 endif()
+
+# libFuzzer's coverage instrumentation for every target; the fuzzer program
+# itself links the libFuzzer runtime.
+if(KORVALIN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,19 @@
+#!/bin/bash
+# Builds the libFuzzer target with clang into build-fuzz/ and fuzzes for
+# SECONDS (default: KORVALIN_FUZZ_SECONDS, else 600), starting from the saved
+# corpus. New inputs go to build-fuzz/new-corpus; a failing input is written
+# to build-fuzz/ as crash-*, to be saved under fuzz/regressions/.
+#
+#   fuzz/run-fuzzer.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-${KORVALIN_FUZZ_SECONDS:-600}}
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVALIN_FUZZ=ON -DKORVALIN_BUILD_GUI=OFF -DKORVALIN_BUILD_TESTS=OFF -DKORVALIN_BUILD_BENCH=OFF
+cmake --build build-fuzz --target korvalin-extract-fuzzer --parallel "$(nproc)"
+
+mkdir -p build-fuzz/new-corpus
+cd build-fuzz
+./fuzz/korvalin-extract-fuzzer -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+  -print_final_stats=1 new-corpus ../fuzz/corpus ../fuzz/regressions
