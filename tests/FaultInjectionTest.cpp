@@ -1,0 +1,204 @@
+// Real faults under a run: a full disk, a folder that takes no files, a
+// package that shrinks or goes away while it is read, and a failing read.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ErrorOf.h"
+#include "ExtractEmbeddedFiles.h"
+#include "PackageBuilder.h"
+#include "RecordingProgress.h"
+#include "TempFolder.h"
+
+namespace korvalin {
+namespace {
+
+using testing::ErrorOf;
+using testing::FilesIn;
+using testing::ReadWholeFile;
+using testing::TempFolder;
+using Files = std::map<std::string, std::string>;
+
+// A small tmpfs mounted on a folder of its own for as long as it lives.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& size, bool readOnly) {
+    const std::string options = "size=" + size;
+    const unsigned long flags = readOnly ? MS_RDONLY : 0;
+    if (::mount("korvalin-test", folder_.Path().c_str(), "tmpfs", flags, options.c_str()) != 0) {
+      error_ = std::strerror(errno);
+    }
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  ~SmallFileSystem() {
+    if (error_.empty()) {
+      ::umount2(folder_.Path().c_str(), MNT_DETACH);
+    }
+  }
+
+  bool Mounted() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  const std::filesystem::path& Path() const { return folder_.Path(); }
+
+ private:
+  TempFolder folder_;
+  std::string error_;
+};
+
+// Whether this process still has `path` open.
+bool IsOpenHere(const std::filesystem::path& path) {
+  const auto target = std::filesystem::canonical(path);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == target) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Bytes(std::size_t count, char byte) { return std::string(count, byte); }
+
+struct DiskFullCase {
+  const char* description;
+  std::size_t bigRecord;  // larger than the file system
+
+  friend void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << c.description; }
+};
+
+class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {};
+
+TEST_P(DiskFullTest, FullDiskEndsTheRunWithAWriteError) {
+  SmallFileSystem disk("256k", false);
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "cannot mount a small file system here (needs root): " << disk.Error();
+  }
+  const TempFolder packages;
+  const auto package = packages / "p.cil";
+  PackageBuilder()
+      .Record(u"first.txt", "kept whole")
+      .Record(u"big.bin", Bytes(GetParam().bigRecord, 'b'))
+      .Record(u"never.txt", "x")
+      .WriteTo(package);
+  const std::string original = ReadWholeFile(package);
+
+  testing::RecordingProgress progress;
+  ExtractOptions options;
+  options.outputFolder = disk.Path();
+  EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(package, progress, options); }),
+            "Stream write error");
+  const Files files = FilesIn(disk.Path());
+  EXPECT_EQ(files.at("first.txt"), "kept whole");
+  EXPECT_LT(files.at("big.bin").size(), GetParam().bigRecord);  // left as far as it got
+  EXPECT_EQ(files.count("never.txt"), 0u);
+  EXPECT_FALSE(IsOpenHere(package));
+  EXPECT_EQ(ReadWholeFile(package), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyPaths, DiskFullTest,
+                         ::testing::Values(DiskFullCase{"copied through memory", 512 << 10},
+                                           DiskFullCase{"copied by the kernel", 3 << 20}));
+
+TEST(FolderFaultTest, FolderThatTakesNoFilesCannotCreateThem) {
+  const TempFolder packages;
+  PackageBuilder().Record(u"clip.wmf", "c").WriteTo(packages / "p.cil");
+  std::filesystem::path folder;
+  std::optional<SmallFileSystem> readOnly;
+  const TempFolder locked;
+  if (::geteuid() == 0) {
+    // Permissions do not stop root; a read-only file system does.
+    readOnly.emplace("64k", true);
+    if (!readOnly->Mounted()) {
+      GTEST_SKIP() << "cannot mount a read-only file system: " << readOnly->Error();
+    }
+    folder = readOnly->Path();
+  } else {
+    std::filesystem::permissions(
+        locked.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    folder = locked.Path();
+  }
+  testing::RecordingProgress progress;
+  ExtractOptions options;
+  options.outputFolder = folder;
+  EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(packages / "p.cil", progress, options); }),
+            "Cannot create file clip.wmf");
+  EXPECT_FALSE(IsOpenHere(packages / "p.cil"));
+}
+
+// Runs over a package that something else changes after the first file.
+class ChangingPackageTest : public ::testing::Test {
+ protected:
+  class Meddler : public testing::RecordingProgress {
+   public:
+    explicit Meddler(std::function<void()> meddle) : meddle_(std::move(meddle)) {}
+    void PumpEvents() override {
+      RecordingProgress::PumpEvents();
+      if (meddle_) {
+        std::exchange(meddle_, nullptr)();
+      }
+    }
+
+   private:
+    std::function<void()> meddle_;
+  };
+
+  ChangingPackageTest() {
+    package_.Record(u"a", "first").Record(u"b", Bytes(300000, 'b')).Record(u"c", "third");
+    package_.WriteTo(Package());
+    options_.outputFolder = out_.Path();
+  }
+
+  std::filesystem::path Package() const { return folder_ / "p.cil"; }
+
+  std::string Run(std::function<void()> meddle) {
+    Meddler progress(std::move(meddle));
+    return ErrorOf([&] { ExtractEmbeddedFiles(Package(), progress, options_); });
+  }
+
+  PackageBuilder package_;
+  TempFolder folder_;
+  TempFolder out_;
+  ExtractOptions options_;
+};
+
+TEST_F(ChangingPackageTest, TruncatedInsideTheNextRecordFailsToRead) {
+  EXPECT_EQ(Run([&] { std::filesystem::resize_file(Package(), 1000); }), "Stream read error");
+  EXPECT_EQ(FilesIn(out_.Path()).at("a"), "first");
+  EXPECT_FALSE(IsOpenHere(Package()));
+}
+
+TEST_F(ChangingPackageTest, TruncatedToNothingEndsTheRun) {
+  const std::string error = Run([&] { std::filesystem::resize_file(Package(), 0); });
+  EXPECT_TRUE(error == "Stream read error" || error == "(no error)") << error;
+  EXPECT_EQ(FilesIn(out_.Path()).at("a"), "first");
+  EXPECT_FALSE(IsOpenHere(Package()));
+}
+
+TEST_F(ChangingPackageTest, RemovedPackageIsReadToTheEnd) {
+  // The open package stays readable after its name is gone.
+  EXPECT_EQ(Run([&] { std::filesystem::remove(Package()); }), "(no error)");
+  EXPECT_EQ(FilesIn(out_.Path()).size(), 3u);
+  EXPECT_EQ(FilesIn(out_.Path()).at("c"), "third");
+}
+
+// Reading /proc/self/mem at address 0 fails in the kernel with EIO: a read
+// error from a file that opens fine.
+TEST(ReadFaultTest, FailingReadIsAReadError) {
+  if (!std::filesystem::is_regular_file("/proc/self/mem")) {
+    GTEST_SKIP() << "/proc/self/mem is not there";
+  }
+  testing::RecordingProgress progress;
+  const TempFolder out;
+  ExtractOptions options;
+  options.outputFolder = out.Path();
+  EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles("/proc/self/mem", progress, options); }),
+            "Stream read error");
+  EXPECT_TRUE(FilesIn(out.Path()).empty());
+}
+
+}  // namespace
+}  // namespace korvalin
