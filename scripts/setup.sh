@@ -9,7 +9,7 @@ if command -v apt-get >/dev/null 2>&1; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends \
-    cmake make g++ pkg-config \
+    cmake make g++ pkg-config dpkg-dev \
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
     qt6-base-dev fonts-dejavu-core fonts-liberation2 \
     xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng \
