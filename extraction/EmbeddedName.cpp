@@ -5,6 +5,7 @@
 #include "ExtractError.h"
 #include "RecordLayout.h"
 #include "Utf16.h"
+#include "WindowsNames.h"
 
 namespace korvalin {
 namespace {
@@ -38,6 +39,13 @@ std::string OutputFileName(const std::string& storedName) {
   if (name.empty() || name == "." || name == "..") {
     throw ExtractError::CannotCreateFile(name);
   }
+#ifdef _WIN32
+  // A name Windows cannot hold would open a device or a stream, or write a
+  // different file; refuse it rather than write somewhere else.
+  if (!IsWindowsFileName(name)) {
+    throw ExtractError::CannotCreateFile(name);
+  }
+#endif
   return name;
 }
 

@@ -14,7 +14,8 @@ std::string ReadEmbeddedName(PackageStream& stream);
 
 // The name a stored name is written under: the part after the last "\" or
 // "/", with a leading drive prefix ("C:") dropped. Throws ExtractError
-// "Cannot create file <name>" when that leaves "", "." or "..".
+// "Cannot create file <name>" when that leaves "", "." or "..", and on
+// Windows for a name that Windows cannot hold.
 std::string OutputFileName(const std::string& storedName);
 
 }  // namespace korvalin

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "FileDescriptor.h"
+#include "NativeFile.h"
 #include "OnConflict.h"
 #include "PackageFile.h"
 
@@ -41,11 +41,19 @@ class OutputFile {
   void Close();
 
  private:
-  OutputFile(FileDescriptor fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
+  OutputFile(NativeFile file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
+
+  // The system's side, one version per system. OpenReplacing creates or
+  // replaces `path` but refuses the package itself; OpenNew creates it only
+  // if nothing of that name exists, and returns no file if something does.
+  // Both throw "Cannot create file <name>" on other failures.
+  static NativeFile OpenReplacing(const std::filesystem::path& path, const std::string& name,
+                                  const PackageFile& package);
+  static NativeFile OpenNew(const std::filesystem::path& path, const std::string& name);
 
   void CopyThroughBuffer(const PackageFile& source, std::uint64_t offset, std::uint64_t length);
 
-  FileDescriptor fd_;
+  NativeFile file_;
   std::string name_;
 };
 

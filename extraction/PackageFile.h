@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <span>
 
-#include "FileDescriptor.h"
+#include "NativeFile.h"
 
 namespace korvalin {
 
@@ -27,14 +27,14 @@ class PackageFile {
 
   std::uint64_t Size() const { return size_; }
   const FileIdentity& Identity() const { return identity_; }
-  int Handle() const { return fd_.Get(); }
+  NativeFile::Handle Handle() const { return file_.Get(); }
 
   // Reads up to into.size() bytes at offset; fewer only at the end of the
   // file. Throws ExtractError "Stream read error" when the read fails.
   std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) const;
 
  private:
-  FileDescriptor fd_;
+  NativeFile file_;
   std::uint64_t size_ = 0;
   FileIdentity identity_;
 };

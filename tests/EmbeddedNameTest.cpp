@@ -4,6 +4,7 @@
 #include "ErrorOf.h"
 #include "PackageBuilder.h"
 #include "TempFolder.h"
+#include "WindowsNames.h"
 
 namespace korvalin {
 namespace {
@@ -96,7 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputFileNameTest,
                                            OutputNameCase{"z:/x/cat", "cat"},
                                            OutputNameCase{"../../etc/passwd", "passwd"},
                                            OutputNameCase{"mixed/sep\\arators", "arators"},
-                                           OutputNameCase{"1:not a drive", "1:not a drive"},
                                            OutputNameCase{"..hidden", "..hidden"},
                                            OutputNameCase{" ", " "},
                                            OutputNameCase{"", "Cannot create file "},
@@ -106,6 +106,49 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputFileNameTest,
                                            OutputNameCase{"..", "Cannot create file .."},
                                            OutputNameCase{"x\\..", "Cannot create file .."},
                                            OutputNameCase{"C:\\x\\.", "Cannot create file ."}));
+
+// Names that only Windows cannot hold: refused there, kept elsewhere.
+class SystemNameTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SystemNameTest, RefusedOnlyWhereTheSystemCannotHoldThem) {
+  const std::string stored = GetParam();
+  const std::string error = ErrorOf([&] { OutputFileName(stored); });
+#ifdef _WIN32
+  EXPECT_EQ(error, "Cannot create file " + stored);
+#else
+  EXPECT_EQ(error, "(no error)");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SystemNameTest,
+                         ::testing::Values("CON", "con.wmf", "Lpt9", "NUL .txt", "COM1.tar.gz",
+                                           "a:stream", "1:not a drive", "what?.wmf", "star*.bmp",
+                                           "quote\"d", "pipe|d", "<angle>", "tab\tname",
+                                           "trailing.", "trailing "));
+
+struct WindowsNameCase {
+  std::string name;
+  bool holds;
+
+  friend void PrintTo(const WindowsNameCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+};
+
+class WindowsFileNameTest : public ::testing::TestWithParam<WindowsNameCase> {};
+
+TEST_P(WindowsFileNameTest, KnowsWhatWindowsCanHold) {
+  EXPECT_EQ(IsWindowsFileName(GetParam().name), GetParam().holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WindowsFileNameTest,
+    ::testing::Values(WindowsNameCase{"clip.wmf", true}, WindowsNameCase{"CONSOLE.txt", true},
+                      WindowsNameCase{"COM0", true}, WindowsNameCase{"LPT10", true},
+                      WindowsNameCase{"kopi\xC3\xAD.wmf", true}, WindowsNameCase{".hidden", true},
+                      WindowsNameCase{"CON", false}, WindowsNameCase{"aux.wmf", false},
+                      WindowsNameCase{"CONIN$", false}, WindowsNameCase{"com7.x", false},
+                      WindowsNameCase{"prn .a", false}, WindowsNameCase{"a:b", false},
+                      WindowsNameCase{"a\x01", false}, WindowsNameCase{"dot.", false},
+                      WindowsNameCase{"space ", false}, WindowsNameCase{"", false}));
 
 }  // namespace
 }  // namespace korvalin

@@ -1,12 +1,9 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
-#include "FileDescriptor.h"
 #include "PackageBuilder.h"
 #include "RecordingProgress.h"
 #include "TempFolder.h"
@@ -209,9 +206,11 @@ TEST_F(ExtractTest, NeverWritesOverThePackage) {
 
   std::filesystem::create_hard_link(PackagePath(), out / "package.cil");
   EXPECT_EQ(ErrorOf([&] { Extract(package); }), "Cannot create file package.cil");
+#ifndef _WIN32  // symbolic links need a privilege there
   std::filesystem::remove(out / "package.cil");
   std::filesystem::create_symlink(PackagePath(), out / "package.cil");
   EXPECT_EQ(ErrorOf([&] { Extract(package); }), "Cannot create file package.cil");
+#endif
   EXPECT_EQ(ReadWholeFile(PackagePath()), original);
 }
 
@@ -272,11 +271,12 @@ TEST_F(ExtractTest, PackagesOver2GiBExtractAndScaleTheProgress) {
   {
     const PackageBuilder early = PackageBuilder().Record(u"early.txt", "at the start");
     early.WriteTo(PackagePath());
-    const FileDescriptor fd(::open(PackagePath().c_str(), O_WRONLY | O_CLOEXEC));
-    ASSERT_EQ(
-        ::pwrite(fd.Get(), record.Data().data(), record.Size(), static_cast<off_t>(lateRecord)),
-        static_cast<ssize_t>(record.Size()));
-    ASSERT_EQ(::ftruncate(fd.Get(), static_cast<off_t>(size)), 0);
+    std::filesystem::resize_file(PackagePath(), size);
+    std::fstream file(PackagePath(), std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(lateRecord));
+    file.write(reinterpret_cast<const char*>(record.Data().data()),
+               static_cast<std::streamsize>(record.Size()));
+    ASSERT_TRUE(file.good());
   }
   ExtractOptions options;
   options.outputFolder = out.Path();

@@ -1,20 +1,27 @@
 #include "TempFolder.h"
 
-#include <stdlib.h>
-
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "Utf8Path.h"
+
 namespace korvalin::testing {
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvalin-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary folder");
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto candidate = std::filesystem::temp_directory_path() /
+                           ("korvalin-test-" + std::to_string(random() % 1000000000000ULL));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempFolder::~TempFolder() {
@@ -49,7 +56,7 @@ std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) 
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file()) {
-      files[entry.path().filename().string()] = ReadWholeFile(entry.path());
+      files[Utf8FromPath(entry.path().filename())] = ReadWholeFile(entry.path());
     }
   }
   return files;

@@ -1,5 +1,3 @@
-#include "PackageFile.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,23 +5,25 @@
 #include <cerrno>
 
 #include "ExtractError.h"
+#include "PackageFile.h"
+#include "Utf8Path.h"
 
 namespace korvalin {
 
 PackageFile::PackageFile(const std::filesystem::path& path) {
-  const auto fail = [&path] { return ExtractError::CannotOpenFile(path.string()); };
+  const auto fail = [&path] { return ExtractError::CannotOpenFile(Utf8FromPath(path)); };
   // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
   // file is refused right after.
-  fd_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd_.IsOpen()) {
+  file_ = NativeFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file_.IsOpen()) {
     throw fail();
   }
   struct stat status {};
-  if (::fstat(fd_.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (::fstat(file_.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     throw fail();
   }
-  const int flags = ::fcntl(fd_.Get(), F_GETFL);
-  if (flags == -1 || ::fcntl(fd_.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+  const int flags = ::fcntl(file_.Get(), F_GETFL);
+  if (flags == -1 || ::fcntl(file_.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
     throw fail();
   }
   size_ = static_cast<std::uint64_t>(status.st_size);
@@ -34,7 +34,7 @@ PackageFile::PackageFile(const std::filesystem::path& path) {
 std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) const {
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t got = ::pread(fd_.Get(), into.data() + done, into.size() - done,
+    const ssize_t got = ::pread(file_.Get(), into.data() + done, into.size() - done,
                                 static_cast<off_t>(offset + done));
     if (got == 0) {
       break;

@@ -1,0 +1,62 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "ExtractError.h"
+#include "OutputFile.h"
+
+namespace korvalin {
+namespace {
+
+bool IsDiskFile(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) {
+  return ::GetFileType(file) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(file, &information) != 0;
+}
+
+}  // namespace
+
+// The package is open without write sharing, so opening it here fails
+// already; the identity check covers what sharing does not.
+NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const std::string& name,
+                                     const PackageFile& package) {
+  NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!file.IsOpen() || !IsDiskFile(file.Get(), information)) {
+    throw ExtractError::CannotCreateFile(name);
+  }
+  const FileIdentity identity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  if (identity == package.Identity() || ::SetEndOfFile(file.Get()) == 0) {
+    throw ExtractError::CannotCreateFile(name);
+  }
+  return file;
+}
+
+// Creates the file only when nothing of that name exists.
+NativeFile OutputFile::OpenNew(const std::filesystem::path& path, const std::string& name) {
+  NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen() && ::GetLastError() != ERROR_FILE_EXISTS) {
+    throw ExtractError::CannotCreateFile(name);
+  }
+  return file;
+}
+
+void OutputFile::Write(std::span<const unsigned char> bytes) {
+  while (!bytes.empty()) {
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD put = 0;
+    if (::WriteFile(file_.Get(), bytes.data(), want, &put, nullptr) == 0 || put == 0) {
+      throw ExtractError::StreamWriteError();
+    }
+    bytes = bytes.subspan(put);
+  }
+}
+
+void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::uint64_t length) {
+  CopyThroughBuffer(source, offset, length);
+}
+
+}  // namespace korvalin

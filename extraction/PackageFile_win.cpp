@@ -1,0 +1,50 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "ExtractError.h"
+#include "PackageFile.h"
+#include "Utf8Path.h"
+
+namespace korvalin {
+
+PackageFile::PackageFile(const std::filesystem::path& path) {
+  const auto fail = [&path] { return ExtractError::CannotOpenFile(Utf8FromPath(path)); };
+  // Other readers may open the package too; writers are refused.
+  file_ = NativeFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!file_.IsOpen() || ::GetFileType(file_.Get()) != FILE_TYPE_DISK ||
+      ::GetFileInformationByHandle(file_.Get(), &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw fail();
+  }
+  size_ = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  identity_ = {information.dwVolumeSerialNumber,
+               (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) const {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const std::uint64_t at = offset + done;
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(at);
+    position.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (::ReadFile(file_.Get(), into.data() + done, want, &got, &position) == 0) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) {
+        break;
+      }
+      throw ExtractError::StreamReadError();
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace korvalin

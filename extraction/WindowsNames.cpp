@@ -1,0 +1,47 @@
+#include "WindowsNames.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace korvalin {
+namespace {
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  return upper;
+}
+
+bool IsDeviceName(std::string_view name) {
+  // The part before the first dot, without trailing spaces, is what counts.
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') {
+    base.remove_suffix(1);
+  }
+  const std::string upper = UpperAscii(base);
+  static constexpr std::array<std::string_view, 6> kDevices{"CON", "PRN",    "AUX",
+                                                            "NUL", "CONIN$", "CONOUT$"};
+  if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) {
+    return true;
+  }
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
+}  // namespace
+
+bool IsWindowsFileName(const std::string& name) {
+  if (name.empty() || name.back() == '.' || name.back() == ' ') {
+    return false;
+  }
+  const bool badCharacter = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 ||
+           std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+  });
+  return !badCharacter && !IsDeviceName(name);
+}
+
+}  // namespace korvalin
