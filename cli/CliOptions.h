@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@ enum class Format { text, json };
 
 struct CliOptions {
   std::vector<std::string> packages;
-  std::optional<std::filesystem::path> outputFolder;  // default: each package's own folder
+  std::optional<std::string> outputFolder;  // UTF-8; default: each package's own folder
   Mode mode = Mode::extract;
   Format format = Format::text;
   OnConflict onConflict = OnConflict::overwrite;

@@ -11,12 +11,13 @@
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
 #include "TerminalProgress.h"
+#include "Utf8Path.h"
 
 namespace korvalin::cli {
 namespace {
 
 std::int64_t ListRecords(const std::string& package, Report& report) {
-  PackageReader reader(package);
+  PackageReader reader(PathFromUtf8(package));
   std::int64_t count = 0;
   while (const auto record = reader.NextRecord()) {
     std::optional<std::string> outputName;
@@ -33,14 +34,15 @@ std::int64_t ListRecords(const std::string& package, Report& report) {
 
 std::filesystem::path OutputFolderFor(const std::string& package, const CliOptions& options) {
   if (options.outputFolder) {
+    const std::filesystem::path folder = PathFromUtf8(*options.outputFolder);
     std::error_code error;
-    std::filesystem::create_directories(*options.outputFolder, error);
+    std::filesystem::create_directories(folder, error);
     if (error) {
-      throw ExtractError::CannotCreateFile(options.outputFolder->string());
+      throw ExtractError::CannotCreateFile(*options.outputFolder);
     }
-    return *options.outputFolder;
+    return folder;
   }
-  const std::filesystem::path folder = std::filesystem::path(package).parent_path();
+  const std::filesystem::path folder = PathFromUtf8(package).parent_path();
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
@@ -61,7 +63,7 @@ std::int64_t ExtractRecords(const std::string& package, const CliOptions& option
     report.Extracted(package, record, writtenAs);
   };
   const auto progress = ProgressFor(package, options);
-  return ExtractEmbeddedFiles(package, *progress, extractOptions);
+  return ExtractEmbeddedFiles(PathFromUtf8(package), *progress, extractOptions);
 }
 
 }  // namespace

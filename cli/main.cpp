@@ -2,6 +2,15 @@
 #include <CLI/CLI.hpp>
 #include <map>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "Utf8Path.h"
+#endif
 
 #include "CliOptions.h"
 #include "Report.h"
@@ -14,7 +23,7 @@ constexpr int kUsageError = 2;
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunCli(int argc, char** argv) {
   using korvalin::OnConflict;
   using korvalin::cli::Format;
   using korvalin::cli::Mode;
@@ -57,3 +66,25 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+
+#ifdef _WIN32
+// The arguments arrive as UTF-16; everything inside works on UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  ::SetConsoleOutputCP(CP_UTF8);
+  // Lines end in "\n" alone, as JSON Lines and scripts expect.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.push_back(korvalin::Utf8FromPath(std::filesystem::path(argv[i])));
+  }
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) {
+    pointers.push_back(argument.data());
+  }
+  pointers.push_back(nullptr);
+  return RunCli(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return RunCli(argc, argv); }
+#endif

@@ -78,7 +78,12 @@ TEST_F(CliTest, ListWritesNothing) {
 
 TEST_F(CliTest, ListDoesNotPassControlCharactersToTheTerminal) {
   const auto result = Cli({"-l", Package("a.cil", PackageBuilder().Record(u"\x1b[2Jx\ny", ""))});
-  EXPECT_EQ(result.out, "           0          0  ?[2Jx?y  ->  ?[2Jx?y\n1 records.\n");
+#ifdef _WIN32
+  const std::string outputName = "(no valid file name)";  // Windows holds no such name
+#else
+  const std::string outputName = "?[2Jx?y";
+#endif
+  EXPECT_EQ(result.out, "           0          0  ?[2Jx?y  ->  " + outputName + "\n1 records.\n");
 }
 
 std::vector<nlohmann::json> JsonLines(const std::string& text) {

@@ -98,7 +98,6 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputFileNameTest,
                                            OutputNameCase{"../../etc/passwd", "passwd"},
                                            OutputNameCase{"mixed/sep\\arators", "arators"},
                                            OutputNameCase{"..hidden", "..hidden"},
-                                           OutputNameCase{" ", " "},
                                            OutputNameCase{"", "Cannot create file "},
                                            OutputNameCase{"Clips\\", "Cannot create file "},
                                            OutputNameCase{"C:", "Cannot create file "},
@@ -122,9 +121,9 @@ TEST_P(SystemNameTest, RefusedOnlyWhereTheSystemCannotHoldThem) {
 
 INSTANTIATE_TEST_SUITE_P(Names, SystemNameTest,
                          ::testing::Values("CON", "con.wmf", "Lpt9", "NUL .txt", "COM1.tar.gz",
-                                           "a:stream", "1:not a drive", "what?.wmf", "star*.bmp",
+                                           "ab:stream", "1:not a drive", "what?.wmf", "star*.bmp",
                                            "quote\"d", "pipe|d", "<angle>", "tab\tname",
-                                           "trailing.", "trailing "));
+                                           "trailing.", "trailing ", " "));
 
 struct WindowsNameCase {
   std::string name;

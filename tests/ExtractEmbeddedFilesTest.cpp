@@ -108,6 +108,18 @@ TEST_F(ExtractTest, BytesAfterTheMarkerAreIgnored) {
   EXPECT_EQ(FilesIn(out.Path()), (Files{{"odd.wmf", "data"}}));
 }
 
+// Names keep every character, whatever the system's code page.
+TEST_F(ExtractTest, NamesKeepEveryCharacter) {
+  EXPECT_EQ(Extract(PackageBuilder()
+                        .Record(u"kopi\u00ed \u017e.wmf", "1")
+                        .Record(u"\u65e5\u672c.bmp", "2")
+                        .Record(u"\U0001F600.svg", "3")),
+            3);
+  EXPECT_EQ(FilesIn(out.Path()), (Files{{"kopi\xC3\xAD \xC5\xBE.wmf", "1"},
+                                        {"\xE6\x97\xA5\xE6\x9C\xAC.bmp", "2"},
+                                        {"\xF0\x9F\x98\x80.svg", "3"}}));
+}
+
 TEST_F(ExtractTest, WritesIntoTheCurrentDirectoryByDefault) {
   PackageBuilder().Record(u"here.txt", "cwd").WriteTo(PackagePath());
   const testing::CurrentDirectory inOut(out.Path());

@@ -1,5 +1,3 @@
-#include "RunProgram.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +6,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "RunProgram.h"
 #include "TempFolder.h"
 
 extern char** environ;
