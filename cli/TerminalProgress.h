@@ -9,16 +9,6 @@
 
 namespace korvalin::cli {
 
-// Progress operations that do nothing, for runs nobody watches.
-class SilentProgress final : public TExtractProgress {
- public:
-  void SetMaximum(std::int32_t) override {}
-  void SetProgress(std::int32_t) override {}
-  void FillProgress() override {}
-  void ShowCount(std::int32_t) override {}
-  void PumpEvents() override {}
-};
-
 // A one-line progress bar redrawn in place on a terminal.
 class TerminalProgress final : public TExtractProgress {
  public:

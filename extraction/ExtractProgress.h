@@ -18,4 +18,14 @@ class TExtractProgress {
   virtual void PumpEvents() = 0;
 };
 
+// Progress operations that do nothing, for runs nobody watches.
+class SilentProgress final : public TExtractProgress {
+ public:
+  void SetMaximum(std::int32_t) override {}
+  void SetProgress(std::int32_t) override {}
+  void FillProgress() override {}
+  void ShowCount(std::int32_t) override {}
+  void PumpEvents() override {}
+};
+
 }  // namespace korvalin

@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kLargestInput = std::size_t{1} << 16;
 constexpr std::size_t kLargestOutput = std::size_t{16} << 20;
 
-class NoProgress : public korvalin::TExtractProgress {
- public:
-  void SetMaximum(std::int32_t) override {}
-  void SetProgress(std::int32_t) override {}
-  void FillProgress() override {}
-  void ShowCount(std::int32_t) override {}
-  void PumpEvents() override {}
-};
-
 // One scratch folder for the whole fuzzing process.
 const fs::path& Scratch() {
   static const fs::path folder = [] {
@@ -101,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The whole run.
-  NoProgress progress;
+  korvalin::SilentProgress progress;
   korvalin::ExtractOptions options;
   options.outputFolder = out;
   std::string error;

@@ -7,50 +7,32 @@
 set -euo pipefail
 build=${1:-build}
 output=${2:-docs/korvalin-window.png}
+# shellcheck source=lib/xvfb.sh
+source "$(dirname "$0")/lib/xvfb.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb 640x400
 if command -v openbox >/dev/null; then
   openbox >/dev/null 2>&1 &
-  pids+=($!)
+  korvalin_pids+=($!)
   sleep 0.5
 fi
 
 mkdir -p "$work/pkgs" "$work/home"
 "$build/tools/korvalin-make-demo" "$work/pkgs/demo.cil"
 HOME=$work/home XDG_RUNTIME_DIR=$work/home "$build/korvalin" 2>/dev/null &
-pids+=($!)
+korvalin_pids+=($!)
 
-window_named() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -v -x "${2:-none}" | head -1 | grep . &&
-      return 0
-    sleep 0.1
-  done
-  return 1
-}
+focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
 
-main=$(window_named '^Korvalin$')
+main=$(wait_for_window '^Korvalin$')
 xdotool mousemove --window "$main" 122 44 click 1
-dialog=$(window_named '^Vyber soubor s kopií karty$')
-xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
+focus "$(wait_for_window '^Vyber soubor s kopií karty$')"
 xdotool type --delay 5 "$work/pkgs/demo.cil"
 sleep 0.3
 xdotool key Return
-box=$(window_named '^Korvalin$' "$main")
+box=$(wait_for_window '^Korvalin$' "$main")
 sleep 0.3
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+focus "$box"
 xdotool key Return
 sleep 0.5
 mkdir -p "$(dirname "$output")"

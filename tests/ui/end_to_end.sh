@@ -1,7 +1,7 @@
 #!/bin/bash
 # The window used as a person uses it, in a real X server: press the button,
-# type the package's path into the file dialog, read the result box, then
-# look at the files next to the package.
+# type the package's path into the file dialog, read the result box off the
+# screen, then look at the files next to the package.
 #
 #   end_to_end.sh KORVALIN MAKE_DEMO
 set -euo pipefail
@@ -11,45 +11,20 @@ make_demo=$2
 for tool in Xvfb xdotool import convert tesseract; do
   command -v "$tool" >/dev/null || { echo "end_to_end: $tool is not installed" >&2; exit 1; }
 done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../scripts/lib/xvfb.sh
+source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 
 fail() {
   echo "end_to_end: $*" >&2
   exit 1
 }
 
-# Waits up to 15 s for a visible window whose name matches $1 and that is
-# not one of the ids in $2; prints its id.
-wait_for_window() {
-  local id
-  for _ in $(seq 150); do
-    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-      [[ " ${2:-} " == *" $id "* ]] || { echo "$id"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-
+start_xvfb 1024x768
 mkdir -p "$work/pkgs" "$work/home"
 "$make_demo" "$work/pkgs/demo.cil"
 
 HOME=$work/home XDG_RUNTIME_DIR=$work/home QT_QPA_PLATFORM=xcb "$korvalin" 2>"$work/korvalin.log" &
-pids+=($!)
+korvalin_pids+=($!)
 
 main=$(wait_for_window '^Korvalin$') || fail "the window did not open"
 xdotool mousemove --window "$main" 122 44 click 1  # the middle of "Select CIL file..."
@@ -62,7 +37,6 @@ xdotool key Return
 
 box=$(wait_for_window '^Korvalin$' "$main") || fail "no result box"
 sleep 0.3
-# Read the box off the screen.
 import -window "$box" "$work/box.png"
 convert "$work/box.png" -resize 400% -colorspace Gray "$work/box-large.png"
 text=$(tesseract "$work/box-large.png" - 2>/dev/null) || fail "could not read the box"
