@@ -10,7 +10,7 @@ namespace korvalin {
 
 std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
                                   const ExtractOptions& options) {
-  PackageReader reader(path);
+  PackageReader reader(path, options.scanBlockSize);
   const PackageFile& package = reader.File();
   const ProgressScale scale(package.Size());
   const std::filesystem::path folder =

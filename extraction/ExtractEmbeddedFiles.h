@@ -16,6 +16,8 @@ struct ExtractOptions {
   // Where the files go; empty means the process's current directory.
   std::filesystem::path outputFolder;
   OnConflict onConflict = OnConflict::overwrite;
+  // How much of the package is read and searched at a time.
+  std::size_t scanBlockSize = MarkerScanner::kDefaultBlockSize;
   // Told of every record: the name it was written under, or nothing when it
   // was skipped because a file of that name exists.
   std::function<void(const EmbeddedRecord&, const std::optional<std::string>& writtenAs)> onRecord;

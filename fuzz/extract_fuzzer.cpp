@@ -17,6 +17,7 @@
 #include "ExtractError.h"
 #include "MarkerScanner.h"
 #include "ReferenceModel.h"
+#include "Utf8Path.h"
 
 namespace {
 
@@ -25,19 +26,28 @@ namespace fs = std::filesystem;
 constexpr std::size_t kLargestInput = std::size_t{1} << 16;
 constexpr std::size_t kLargestOutput = std::size_t{16} << 20;
 
-// One scratch folder for the whole fuzzing process.
+// One scratch folder for the whole fuzzing process, removed at its end.
+class ScratchFolder {
+ public:
+  ScratchFolder()
+      : path_(fs::temp_directory_path() / ("korvalin-fuzz-" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 const fs::path& Scratch() {
-  static const fs::path folder = [] {
-    const fs::path path =
-        fs::temp_directory_path() / ("korvalin-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Scratch(), ignored);
-    });
-    return path;
-  }();
-  return folder;
+  static const ScratchFolder folder;
+  return folder.Path();
 }
 
 void Check(bool condition) {
@@ -50,7 +60,8 @@ std::map<std::string, std::string> FilesIn(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    files[korvalin::Utf8FromPath(entry.path().filename())].assign(
+        std::istreambuf_iterator<char>(in), {});
   }
   return files;
 }

@@ -95,7 +95,11 @@ class RandomPackages {
   std::mt19937 random_;
 };
 
-TEST(ExtractDifferentialTest, MatchesTheReferenceModel) {
+// Small blocks make records straddle them: the data then comes partly from
+// the block in memory and partly from the file.
+class ExtractDifferentialTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ExtractDifferentialTest, MatchesTheReferenceModel) {
   RandomPackages packages(4242);
   int succeeded = 0;
   int failed = 0;
@@ -109,6 +113,7 @@ TEST(ExtractDifferentialTest, MatchesTheReferenceModel) {
     testing::RecordingProgress progress;
     ExtractOptions options;
     options.outputFolder = out.Path();
+    options.scanBlockSize = GetParam();
     std::int32_t count = -1;
     const std::string error = testing::ErrorOf(
         [&] { count = ExtractEmbeddedFiles(folder / "p.cil", progress, options); });
@@ -128,6 +133,10 @@ TEST(ExtractDifferentialTest, MatchesTheReferenceModel) {
   EXPECT_GT(succeeded, 100);
   EXPECT_GT(failed, 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(ScanBlocks, ExtractDifferentialTest,
+                         ::testing::Values(std::size_t{7}, std::size_t{64},
+                                           MarkerScanner::kDefaultBlockSize));
 
 }  // namespace
 }  // namespace korvalin

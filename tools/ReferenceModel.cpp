@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "Utf16.h"
+#include "WindowsNames.h"
 
 namespace korvalin::testing {
 
@@ -90,6 +91,11 @@ ModelRun RunModel(std::span<const unsigned char> package) {
     if (name.empty() || name == "." || name == "..") {
       return fail("Cannot create file " + name);
     }
+#ifdef _WIN32
+    if (!IsWindowsFileName(name)) {
+      return fail("Cannot create file " + name);
+    }
+#endif
     run.written.push_back({name, data});
   }
   return run;
