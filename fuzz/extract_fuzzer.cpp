@@ -106,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvalin::SilentProgress progress;
   korvalin::ExtractOptions options;
   options.outputFolder = out;
+  // Every other input with small blocks, so that records straddle them.
+  options.scanBlockSize = size % 2 == 0 ? korvalin::MarkerScanner::kDefaultBlockSize : 13;
   std::string error;
   std::int32_t count = -1;
   try {

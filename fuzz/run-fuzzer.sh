@@ -9,6 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-${KORVALIN_FUZZ_SECONDS:-600}}
 
+if ! command -v clang++ >/dev/null && command -v apt-get >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    clang libclang-rt-14-dev >/dev/null
+fi
+
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVALIN_FUZZ=ON -DKORVALIN_BUILD_GUI=OFF -DKORVALIN_BUILD_TESTS=OFF -DKORVALIN_BUILD_BENCH=OFF
 cmake --build build-fuzz --target korvalin-extract-fuzzer --parallel "$(nproc)"

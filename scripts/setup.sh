@@ -13,7 +13,6 @@ if command -v apt-get >/dev/null 2>&1; then
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
     qt6-base-dev fonts-dejavu-core fonts-liberation2 \
     xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng \
-    clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 binutils \
     >/dev/null
 fi
 
