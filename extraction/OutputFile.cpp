@@ -28,21 +28,20 @@ std::string NumberedName(const std::string& name, unsigned number) {
 std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& folder,
                                              const std::string& name, OnConflict onConflict,
                                              const PackageFile& package) {
+  const std::filesystem::path path = PathIn(folder, name);
   switch (onConflict) {
     case OnConflict::overwrite:
       // A file that did not exist cannot be the package: only an existing
       // one needs the closer look.
-      if (NativeFile file = OpenNew(PathIn(folder, name), name); file.IsOpen()) {
+      if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
         return OutputFile(std::move(file), name);
       }
-      return OutputFile(OpenReplacing(PathIn(folder, name), name, package), name);
-    case OnConflict::skip: {
-      NativeFile file = OpenNew(PathIn(folder, name), name);
-      if (!file.IsOpen()) {
-        return std::nullopt;
+      return OutputFile(OpenReplacing(path, name, package), name);
+    case OnConflict::skip:
+      if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
+        return OutputFile(std::move(file), name);
       }
-      return OutputFile(std::move(file), name);
-    }
+      return std::nullopt;
     case OnConflict::rename:
       for (unsigned number = 0; number < std::numeric_limits<unsigned>::max(); ++number) {
         const std::string candidate = number == 0 ? name : NumberedName(name, number);
