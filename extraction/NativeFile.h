@@ -1,8 +1,25 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace korvalin {
+
+// Which file a handle refers to, whatever name it was reached by.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What the system says of an open file.
+struct FileFacts {
+  bool regular = false;  // a plain file on a disk: no folder, device or pipe
+  std::uint64_t size = 0;
+  FileIdentity identity;
+};
 
 // Owns one open file of the operating system (a descriptor, or a handle on
 // Windows) and closes it when it goes.
@@ -33,6 +50,10 @@ class NativeFile {
 
   Handle Get() const { return handle_; }
   bool IsOpen() const { return handle_ != kNone; }
+
+  // The facts of the open file; nothing when there is no file or the system
+  // cannot tell.
+  std::optional<FileFacts> Facts() const;
 
   // Closes the file; returns false when the system reports an error.
   bool Close();

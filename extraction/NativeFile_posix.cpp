@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "NativeFile.h"
@@ -5,6 +6,17 @@
 namespace korvalin {
 
 NativeFile::NativeFile(Handle handle) : handle_(handle < 0 ? kNone : handle) {}
+
+std::optional<FileFacts> NativeFile::Facts() const {
+  struct stat status {};
+  if (handle_ == kNone || ::fstat(handle_, &status) != 0) {
+    return std::nullopt;
+  }
+  return FileFacts{
+      S_ISREG(status.st_mode),
+      static_cast<std::uint64_t>(status.st_size),
+      {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}};
+}
 
 bool NativeFile::Close() {
   if (handle_ == kNone) {

@@ -6,6 +6,19 @@ namespace korvalin {
 
 NativeFile::NativeFile(Handle handle) : handle_(handle == INVALID_HANDLE_VALUE ? kNone : handle) {}
 
+std::optional<FileFacts> NativeFile::Facts() const {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (handle_ == kNone || ::GetFileInformationByHandle(handle_, &information) == 0) {
+    return std::nullopt;
+  }
+  const bool regular = ::GetFileType(handle_) == FILE_TYPE_DISK &&
+                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return FileFacts{regular,
+                   (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
+                   {information.dwVolumeSerialNumber,
+                    (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow}};
+}
+
 bool NativeFile::Close() {
   if (handle_ == kNone) {
     return true;

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,12 +24,9 @@ NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const st
                                      const PackageFile& package) {
   NativeFile fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode));
-  struct stat status {};
-  const bool usable = fd.IsOpen() && ::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode);
-  const FileIdentity identity{static_cast<std::uint64_t>(status.st_dev),
-                              static_cast<std::uint64_t>(status.st_ino)};
-  if (!usable || identity == package.Identity() ||
-      (status.st_size > 0 && ::ftruncate(fd.Get(), 0) != 0)) {
+  const std::optional<FileFacts> facts = fd.Facts();
+  if (!facts || !facts->regular || facts->identity == package.Identity() ||
+      (facts->size > 0 && ::ftruncate(fd.Get(), 0) != 0)) {
     throw ExtractError::CannotCreateFile(name);
   }
   return fd;

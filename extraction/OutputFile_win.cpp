@@ -6,14 +6,6 @@
 #include "OutputFile.h"
 
 namespace korvalin {
-namespace {
-
-bool IsDiskFile(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) {
-  return ::GetFileType(file) == FILE_TYPE_DISK &&
-         ::GetFileInformationByHandle(file, &information) != 0;
-}
-
-}  // namespace
 
 // The package is open without write sharing, so opening it here fails
 // already; the identity check covers what sharing does not.
@@ -21,14 +13,9 @@ NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const st
                                      const PackageFile& package) {
   NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!file.IsOpen() || !IsDiskFile(file.Get(), information)) {
-    throw ExtractError::CannotCreateFile(name);
-  }
-  const FileIdentity identity{
-      information.dwVolumeSerialNumber,
-      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
-  if (identity == package.Identity() || ::SetEndOfFile(file.Get()) == 0) {
+  const std::optional<FileFacts> facts = file.Facts();
+  if (!facts || !facts->regular || facts->identity == package.Identity() ||
+      ::SetEndOfFile(file.Get()) == 0) {
     throw ExtractError::CannotCreateFile(name);
   }
   return file;

@@ -9,14 +9,6 @@
 
 namespace korvalin {
 
-// Which file a handle refers to, whatever name it was reached by.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
 // A package opened for reading. Reads are positional, so any number of
 // readers can share it without disturbing each other.
 class PackageFile {

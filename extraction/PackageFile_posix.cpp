@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,20 +14,16 @@ PackageFile::PackageFile(const std::filesystem::path& path) {
   // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
   // file is refused right after.
   file_ = NativeFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!file_.IsOpen()) {
-    throw fail();
-  }
-  struct stat status {};
-  if (::fstat(file_.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  const std::optional<FileFacts> facts = file_.Facts();
+  if (!facts || !facts->regular) {
     throw fail();
   }
   const int flags = ::fcntl(file_.Get(), F_GETFL);
   if (flags == -1 || ::fcntl(file_.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
     throw fail();
   }
-  size_ = static_cast<std::uint64_t>(status.st_size);
-  identity_ = {static_cast<std::uint64_t>(status.st_dev),
-               static_cast<std::uint64_t>(status.st_ino)};
+  size_ = facts->size;
+  identity_ = facts->identity;
 }
 
 std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) const {

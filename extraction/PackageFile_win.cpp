@@ -13,15 +13,12 @@ PackageFile::PackageFile(const std::filesystem::path& path) {
   // Other readers may open the package too; writers are refused.
   file_ = NativeFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!file_.IsOpen() || ::GetFileType(file_.Get()) != FILE_TYPE_DISK ||
-      ::GetFileInformationByHandle(file_.Get(), &information) == 0 ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  const std::optional<FileFacts> facts = file_.Facts();
+  if (!facts || !facts->regular) {
     throw fail();
   }
-  size_ = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
-  identity_ = {information.dwVolumeSerialNumber,
-               (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  size_ = facts->size;
+  identity_ = facts->identity;
 }
 
 std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) const {

@@ -27,7 +27,7 @@ std::optional<EmbeddedRecord> PackageReader::NextRecord() {
   if (dataOffset > file_.Size() || record.dataSize > file_.Size() - dataOffset) {
     throw ExtractError::StreamReadError();
   }
-  stream_.Seek(record.DataOffset() + record.dataSize);
+  stream_.Seek(dataOffset + record.dataSize);
   record.storedName = ReadEmbeddedName(stream_);
   scanFrom_ = record.recordPosition;
   return record;
