@@ -1,7 +1,6 @@
 // Runs the extraction on arbitrary bytes and checks it against the plain
 // reference: the literal byte-by-byte matcher and the model of the record
 // rules. Any difference, crash or sanitizer report is a finding.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +10,12 @@
 #include <map>
 #include <span>
 #include <string>
-#include <system_error>
 
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
 #include "MarkerScanner.h"
 #include "ReferenceModel.h"
-#include "Utf8Path.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -27,26 +25,8 @@ constexpr std::size_t kLargestInput = std::size_t{1} << 16;
 constexpr std::size_t kLargestOutput = std::size_t{16} << 20;
 
 // One scratch folder for the whole fuzzing process, removed at its end.
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(fs::temp_directory_path() / ("korvalin-fuzz-" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 const fs::path& Scratch() {
-  static const ScratchFolder folder;
+  static const korvalin::testing::TempFolder folder;
   return folder.Path();
 }
 
@@ -54,16 +34,6 @@ void Check(bool condition) {
   if (!condition) {
     std::abort();
   }
-}
-
-std::map<std::string, std::string> FilesIn(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[korvalin::Utf8FromPath(entry.path().filename())].assign(
-        std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
 }
 
 }  // namespace
@@ -123,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& file : model.written) {
     expected[file.name] = file.data;
   }
-  Check(FilesIn(out) == expected);
+  Check(korvalin::testing::FilesIn(out) == expected);
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 #include "ExtractEmbeddedFiles.h"
 #include "MessageBoxes.h"
 #include "TApplication.h"
+#include "Utf8Path.h"
 
 namespace {
 
@@ -32,11 +32,7 @@ constexpr QRect kProgressBar(6, 87, 247, 16);
 struct RunStopped {};
 
 std::filesystem::path ToPath(const QString& path) {
-#ifdef _WIN32
-  return std::filesystem::path(path.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
+  return korvalin::PathFromUtf8(path.toStdString());
 }
 
 // The one local *.cil file being dragged, if that is what it is.
