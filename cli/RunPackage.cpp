@@ -10,6 +10,7 @@
 #include "EmbeddedName.h"
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
+#include "PackageFolder.h"
 #include "TerminalProgress.h"
 #include "Utf8Path.h"
 
@@ -42,8 +43,7 @@ std::filesystem::path OutputFolderFor(const std::string& package, const CliOptio
     }
     return folder;
   }
-  const std::filesystem::path folder = PathFromUtf8(package).parent_path();
-  return folder.empty() ? std::filesystem::path(".") : folder;
+  return FolderOfPackage(PathFromUtf8(package));
 }
 
 std::unique_ptr<TExtractProgress> ProgressFor(const std::string& package,

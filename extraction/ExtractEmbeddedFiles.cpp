@@ -1,12 +1,40 @@
 #include "ExtractEmbeddedFiles.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "EmbeddedName.h"
+#include "ExtractError.h"
 #include "OutputFile.h"
 #include "ProgressScale.h"
 
 namespace korvalin {
+namespace {
+
+// How much a run may write in all: a multiple of the package's size plus a
+// fixed allowance, or no limit for a ratio of 0.
+class OutputBudget {
+ public:
+  OutputBudget(std::uint64_t packageSize, std::uint64_t ratio) : ratio_(ratio) {
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    limit_ = (ratio == 0 || packageSize > (most - kOutputAllowance) / ratio)
+                 ? most
+                 : packageSize * ratio + kOutputAllowance;
+  }
+
+  // Throws before a record would take the run past its limit.
+  void Check(std::uint64_t totalAfterRecord) const {
+    if (totalAfterRecord > limit_) {
+      throw ExtractError::OutputLimitExceeded(ratio_);
+    }
+  }
+
+ private:
+  std::uint64_t ratio_;
+  std::uint64_t limit_;
+};
+
+}  // namespace
 
 std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
                                   const ExtractOptions& options) {
@@ -17,9 +45,16 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
       options.outputFolder.empty() ? std::filesystem::path(".") : options.outputFolder;
 
   progress.SetMaximum(scale(package.Size()));
+  const OutputBudget budget(package.Size(), options.maxOutputRatio);
+  std::uint64_t written = 0;
   std::int32_t count = 0;
   while (const auto record = reader.NextRecord()) {
     const std::string name = OutputFileName(record->storedName);
+    if (options.select && !options.select(*record, name)) {
+      continue;
+    }
+    written += record->dataSize;
+    budget.Check(written);
     std::optional<OutputFile> output =
         OutputFile::Create(folder, name, options.onConflict, package);
     if (!output) {

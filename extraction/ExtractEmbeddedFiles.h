@@ -12,14 +12,24 @@
 
 namespace korvalin {
 
+inline constexpr std::uint64_t kDefaultMaxOutputRatio = 100;
+inline constexpr std::uint64_t kOutputAllowance = std::uint64_t{1} << 30;
+
 struct ExtractOptions {
   // Where the files go; empty means the process's current directory.
   std::filesystem::path outputFolder;
   OnConflict onConflict = OnConflict::overwrite;
   // How much of the package is read and searched at a time.
   std::size_t scanBlockSize = MarkerScanner::kDefaultBlockSize;
-  // Told of every record: the name it was written under, or nothing when it
-  // was skipped because a file of that name exists.
+  // Asked of every record before anything is written for it: false leaves
+  // the record out, unwritten and uncounted. Empty selects every record.
+  std::function<bool(const EmbeddedRecord&, const std::string& outputName)> select;
+  // A run may write at most this many times the package's size, plus
+  // kOutputAllowance, in all; past that it fails. Nested records make a
+  // crafted package write far more than its own size. 0 means no limit.
+  std::uint64_t maxOutputRatio = kDefaultMaxOutputRatio;
+  // Told of every selected record: the name it was written under, or
+  // nothing when it was skipped because a file of that name exists.
   std::function<void(const EmbeddedRecord&, const std::optional<std::string>& writtenAs)> onRecord;
 };
 

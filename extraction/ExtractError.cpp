@@ -14,4 +14,9 @@ ExtractError ExtractError::CannotCreateFile(const std::string& name) {
 
 ExtractError ExtractError::StreamWriteError() { return ExtractError("Stream write error"); }
 
+ExtractError ExtractError::OutputLimitExceeded(std::uint64_t ratio) {
+  return ExtractError("Output limit exceeded: the package writes more than " +
+                      std::to_string(ratio) + " times its size");
+}
+
 }  // namespace korvalin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,7 @@ class ExtractError : public std::runtime_error {
   static ExtractError StreamReadError();
   static ExtractError CannotCreateFile(const std::string& name);
   static ExtractError StreamWriteError();
+  static ExtractError OutputLimitExceeded(std::uint64_t ratio);
 };
 
 }  // namespace korvalin

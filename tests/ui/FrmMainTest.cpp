@@ -220,31 +220,6 @@ TEST_F(FrmMainTest, RecordFailureKeepsEarlierFilesAndCount) {
   EXPECT_NE(window.PB->value(), window.PB->maximum());
 }
 
-struct ErrorTextCase {
-  QString message;
-  QString shown;
-
-  friend void PrintTo(const ErrorTextCase& c, std::ostream* os) { *os << c.message.toStdString(); }
-};
-
-class ErrorBoxTextTest : public ::testing::TestWithParam<ErrorTextCase> {};
-
-TEST_P(ErrorBoxTextTest, AppendsAFullStopAfterCharactersThatSortAfterIt) {
-  EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorBoxTextTest,
-    ::testing::Values(ErrorTextCase{"Stream read error", "Stream read error."},
-                      ErrorTextCase{"Cannot open file /tmp/a.cil", "Cannot open file /tmp/a.cil."},
-                      ErrorTextCase{"Cannot create file ", "Cannot create file "},
-                      ErrorTextCase{"Cannot create file ..", "Cannot create file .."},
-                      ErrorTextCase{"Cannot create file a-", "Cannot create file a-"},
-                      ErrorTextCase{"Cannot create file 7", "Cannot create file 7."},
-                      ErrorTextCase{QString::fromUtf8("Cannot create file kopí"),
-                                    QString::fromUtf8("Cannot create file kopí.")},
-                      ErrorTextCase{"", ""}));
-
 TEST_F(FrmMainTest, CancelledDialogChangesNothing) {
   window.ShowCount(7);
   window.SetProgress(40);

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "WindowTexts.h"
+
 namespace {
 
 void ShowCentred(QMessageBox::Icon icon, const QString& text) {
@@ -19,19 +21,16 @@ void ShowCentred(QMessageBox::Icon icon, const QString& text) {
 
 }  // namespace
 
-QString ApplicationTitle() { return QStringLiteral("Korvalin"); }
+QString ApplicationTitle() { return FromUtf8(korvalin::ui::kApplicationTitle); }
 
-QString ResultBoxText(int count) { return QStringLiteral("Done. %1 files.").arg(count); }
-
-QString ErrorBoxText(const QString& message) {
-  if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
-    return message + QLatin1Char('.');
-  }
-  return message;
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void ShowResultBox(int count) { ShowCentred(QMessageBox::NoIcon, ResultBoxText(count)); }
+void ShowResultBox(int count) {
+  ShowCentred(QMessageBox::NoIcon, FromUtf8(korvalin::ui::ResultBoxText(count)));
+}
 
 void ShowErrorBox(const QString& message) {
-  ShowCentred(QMessageBox::Critical, ErrorBoxText(message));
+  ShowCentred(QMessageBox::Critical, FromUtf8(korvalin::ui::ErrorBoxText(message.toStdString())));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-
 #include <functional>
 
 // The application object. Errors that leave an event handler end here, in

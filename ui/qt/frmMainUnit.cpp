@@ -16,8 +16,10 @@
 
 #include "ExtractEmbeddedFiles.h"
 #include "MessageBoxes.h"
+#include "PackageFolder.h"
 #include "TApplication.h"
 #include "Utf8Path.h"
+#include "WindowTexts.h"
 
 namespace {
 
@@ -59,10 +61,10 @@ void FitWidthToText(QLabel& label) {
 
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent),
-      OD(new QFileDialog(this, QStringLiteral("Vyber soubor s kopií karty"))),
-      btStart(new QPushButton(QStringLiteral("Select CIL file..."), this)),
+      OD(new QFileDialog(this, FromUtf8(korvalin::ui::kOpenDialogTitle))),
+      btStart(new QPushButton(FromUtf8(korvalin::ui::kStartCaption), this)),
       laMsg(new QLabel(QStringLiteral("0"), this)),
-      Label1(new QLabel(QStringLiteral("Files:"), this)),
+      Label1(new QLabel(FromUtf8(korvalin::ui::kFilesCaption), this)),
       PB(new QProgressBar(this)) {
   setWindowTitle(ApplicationTitle());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -82,7 +84,8 @@ TfrmMain::TfrmMain(QWidget* parent)
   setAutoFillBackground(true);
   setAcceptDrops(true);
 
-  OD->setNameFilter(QStringLiteral("CIL - Clip gallery (*.cil)"));
+  OD->setNameFilter(FromUtf8(korvalin::ui::kPackageFilterName) + QStringLiteral(" (") +
+                    FromUtf8(korvalin::ui::kPackagePattern) + QLatin1Char(')'));
   OD->setOption(QFileDialog::HideNameFilterDetails);
   OD->setAcceptMode(QFileDialog::AcceptOpen);
   OD->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
@@ -147,7 +150,7 @@ void TfrmMain::ExtractPackage(const QString& path) {
   };
 
   korvalin::ExtractOptions options;
-  options.outputFolder = ToPath(QFileInfo(path).absolutePath());
+  options.outputFolder = korvalin::FolderOfPackage(ToPath(path));
   std::int32_t count = 0;
   bool stopped = false;
   {
