@@ -1,20 +1,23 @@
 #!/bin/sh
-# Installs what the build and the tests need (Debian 12, as root), then
-# configures and builds everything into build/. Extra CMake arguments can be
-# passed in KORVALIN_CMAKE_ARGS.
+# SPDX-License-Identifier: MIT
+# Installs what the build and the tests need (Debian 12: as root, or as anyone
+# once everything is there), then configures and builds everything into
+# build/. Extra CMake arguments can be passed in KORVALIN_CMAKE_ARGS.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/lib/apt.sh
 
-if command -v apt-get >/dev/null 2>&1; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends \
-    cmake make g++ pkg-config dpkg-dev \
-    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
-    qt6-base-dev fonts-dejavu-core fonts-liberation2 \
-    xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng \
-    >/dev/null
-fi
+# The build, the window's toolkit, the tests and their X server, and the
+# tools that make and check the man pages, icons and Debian packages.
+korvalin_apt_install \
+  cmake make g++ pkg-config \
+  libcli11-dev nlohmann-json3-dev libssl-dev qt6-base-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  xvfb xauth xdotool openbox wmctrl x11-utils imagemagick tesseract-ocr tesseract-ocr-eng \
+  fonts-dejavu-core fonts-liberation2 \
+  scdoc librsvg2-bin man-db file \
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils \
+  dpkg-dev debhelper lintian
 
 # shellcheck disable=SC2086 # word splitting of the extra arguments is wanted
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release ${KORVALIN_CMAKE_ARGS:-}

@@ -1,6 +1,7 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and checks that everything a user
 # needs is where it belongs.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DWITH_GUI=ON|OFF -P check_install.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DWITH_GUI=ON|OFF -DVERSION=... -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -8,10 +9,26 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 
-set(expected bin/korvalin-cli)
+set(expected
+    bin/korvalin-cli
+    share/doc/korvalin/LICENSE
+    share/man/man1/korvalin-cli.1
+    share/bash-completion/completions/korvalin-cli
+    share/zsh/vendor-completions/_korvalin-cli
+    share/fish/vendor_completions.d/korvalin-cli.fish)
 if(WITH_GUI)
-  list(APPEND expected bin/korvalin share/applications/korvalin.desktop
-       share/icons/hicolor/scalable/apps/korvalin.svg)
+  list(
+    APPEND
+    expected
+    bin/korvalin
+    share/man/man1/korvalin.1
+    share/applications/io.github.korvalin.Korvalin.desktop
+    share/metainfo/io.github.korvalin.Korvalin.metainfo.xml
+    share/mime/packages/io.github.korvalin.Korvalin.xml
+    share/icons/hicolor/scalable/apps/korvalin.svg)
+  foreach(size 16 24 32 48 64 128 256)
+    list(APPEND expected share/icons/hicolor/${size}x${size}/apps/korvalin.png)
+  endforeach()
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${file}")
@@ -19,9 +36,19 @@ foreach(file IN LISTS expected)
   endif()
 endforeach()
 
-execute_process(COMMAND "${PREFIX}/bin/korvalin-cli" --version OUTPUT_VARIABLE version
+# "korvalin-cli 1.0.0.12" or the bare version: the version ends the line.
+execute_process(COMMAND "${PREFIX}/bin/korvalin-cli" --version OUTPUT_VARIABLE printed
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT version STREQUAL "1.0.0.12")
-  message(FATAL_ERROR "installed korvalin-cli --version says '${version}'")
+string(REGEX MATCH "(^| )([^ ]*)$" last_word "${printed}")
+if(NOT CMAKE_MATCH_2 STREQUAL VERSION)
+  message(FATAL_ERROR "installed korvalin-cli --version says '${printed}', not ${VERSION}")
+endif()
+
+# The metainfo's release is the project's version.
+if(WITH_GUI)
+  file(READ "${PREFIX}/share/metainfo/io.github.korvalin.Korvalin.metainfo.xml" metainfo)
+  if(NOT metainfo MATCHES "<release version=\"${VERSION}\"")
+    message(FATAL_ERROR "the metainfo names no release ${VERSION}")
+  endif()
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,52 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# The bash completion offers every long option of `korvalin-cli --help`, the
+# --on-conflict modes, packages in any letter case and folders, and nothing
+# else where a package is expected.
+#   check_completion.sh KORVALIN_CLI COMPLETION_SCRIPT
+set -euo pipefail
+cli=$1
+# shellcheck source=/dev/null
+source "$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+# Completes the last word of "$@" and prints the offers, one a line, sorted.
+offers() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMPREPLY=()
+  _korvalin_cli
+  printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+
+expect() {
+  local description=$1 expected=$2
+  shift 2
+  local actual
+  actual=$(offers "$@")
+  if [[ $actual != "$expected" ]]; then
+    printf '%s: expected\n%s\ngot\n%s\n' "$description" "$expected" "$actual"
+    status=1
+  fi
+}
+
+all_options=$(offers korvalin-cli --)
+for option in $("$cli" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  grep -qx -- "$option" <<<"$all_options" || { echo "not completed: $option"; status=1; }
+done
+
+expect "modes" $'overwrite\nrename\nskip' korvalin-cli --on-conflict ''
+expect "one mode" 'rename' korvalin-cli -q --on-conflict r
+
+mkdir "$work/clips" "$work/more"
+touch "$work/clips/a.cil" "$work/clips/B.CIL" "$work/clips/notes.txt" "$work/clips/cil"
+cd "$work/clips"
+expect "packages" $'B.CIL\na.cil' korvalin-cli ''
+expect "packages after options" 'a.cil' korvalin-cli -l a
+cd "$work"
+expect "folders" $'clips\nmore' korvalin-cli ''
+expect "output folder" 'more' korvalin-cli -o m
+expect "no files for a glob" '' korvalin-cli -i ''
+exit $status
