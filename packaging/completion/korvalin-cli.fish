@@ -16,4 +16,5 @@ complete -c korvalin-cli -s j -l jobs -x -d 'Packages extracted at once'
 complete -c korvalin-cli -s q -l quiet -d 'No progress bar and no Done. lines'
 complete -c korvalin-cli -s h -l help -d 'Print help and exit'
 complete -c korvalin-cli -l version -d 'Print the version and exit'
-complete -c korvalin-cli -k -a '(__fish_complete_suffix .cil)'
+# Packages in any letter case, and folders to walk into (or to give to -r).
+complete -c korvalin-cli -f -a '(__fish_complete_path (commandline -ct) | string match -rie -- "(?:/|\.cil)(?:\t.*)?\$")'
