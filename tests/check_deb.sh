@@ -27,7 +27,7 @@ changelog_version=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -S Versi
   fail "debian/changelog is at $changelog_version, the project at $version"
 
 if ! (cd "$work/src" && DEB_BUILD_OPTIONS="nocheck parallel=2" \
-  nice dpkg-buildpackage -b -us -uc >"$work/build.log" 2>&1); then
+  DEB_BUILD_PROFILES=nocheck nice dpkg-buildpackage -b -us -uc >"$work/build.log" 2>&1); then
   tail -n 60 "$work/build.log"
   exit 1
 fi
