@@ -32,8 +32,8 @@ int UsableCores() {
   return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-// The file system type and device of the mount that holds `path`: the
-// longest mount point that is a prefix of it.
+// The file system type of the mount that holds `path`: the longest mount
+// point that is a prefix of it.
 std::string FileSystemOf(const std::filesystem::path& path) {
   const std::string target = std::filesystem::canonical(path).string();
   std::ifstream mounts("/proc/self/mountinfo");
@@ -47,14 +47,14 @@ std::string FileSystemOf(const std::filesystem::path& path) {
     fields >> id >> parent >> device >> root >> mountPoint;
     while (fields >> word && word != "-") {
     }
-    std::string type, source;
-    fields >> type >> source;
+    std::string type;
+    fields >> type;
     const bool holds =
         target == mountPoint ||
         (target.starts_with(mountPoint) && (mountPoint == "/" || target[mountPoint.size()] == '/'));
     if (holds && mountPoint.size() >= bestLength) {
       bestLength = mountPoint.size();
-      best = type + " (" + source + ")";
+      best = type;
     }
   }
   return best;

@@ -17,7 +17,7 @@ struct Side {
 };
 
 struct PairSettings {
-  int pairs = 7;
+  int pairs = 15;
   bool coldCache = false;
   std::chrono::seconds timeLimit{30};
   std::filesystem::path workFolder;

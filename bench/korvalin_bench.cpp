@@ -5,7 +5,7 @@
 //   korvalin-bench --cli PATH [--runs N] [--warm] [--cold] [--rows LETTERS]
 //                  [--scale F] [--time-limit SECONDS] [--work DIR] [--keep]
 //
-// --runs      pairs of runs per row (default 9)
+// --runs      pairs of runs per row (default 15)
 // --warm      warm page cache (each side runs once untimed first)
 // --cold      the input is dropped from the page cache before each run;
 //             both tables when neither or both are given
@@ -37,7 +37,7 @@ namespace {
 
 struct Arguments {
   std::string cli;
-  int pairs = 9;
+  int pairs = 15;
   bool warm = false;
   bool cold = false;
   std::string rows = "abcdef";
