@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,10 +52,11 @@ RunResult RunCommand(const std::vector<std::string>& command, std::chrono::secon
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr ||
-        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
       std::_Exit(126);
     }
+    // Where tracing is not allowed, the run goes on untraced.
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     // The alarm survives exec, so the limit costs the timed run nothing.
     ::alarm(static_cast<unsigned>(limit.count()));
     ::execvp(argv[0], argv.data());
@@ -65,9 +67,10 @@ RunResult RunCommand(const std::vector<std::string>& command, std::chrono::secon
   }
   long peakKiB = 0;
   int status = 0;
+  rusage usage{};
   bool traced = false;
   while (true) {
-    if (::waitpid(pid, &status, 0) != pid) {
+    if (::wait4(pid, &status, 0, &usage) != pid) {
       throw std::runtime_error("lost " + command[0]);
     }
     if (!WIFSTOPPED(status)) {
@@ -85,6 +88,9 @@ RunResult RunCommand(const std::vector<std::string>& command, std::chrono::secon
     ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(passOn)));
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  if (!traced) {
+    peakKiB = usage.ru_maxrss;  // an upper bound, see above
+  }
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
     return {static_cast<double>(limit.count()), peakKiB, true};
   }
