@@ -1,221 +1,293 @@
-// Times korvalin-cli against tar and cat on generated workloads and prints
-// the ratios of their median wall times and peak memory side by side.
+// SPDX-License-Identifier: MIT
+// Times korvalin-cli against tar and cat on generated workloads and prints a
+// table of the paired ratios, with the machine it ran on.
 //
-//   korvalin-bench --cli PATH [--scale F] [--runs N] [--work DIR] [--keep]
+//   korvalin-bench --cli PATH [--runs N] [--warm] [--cold] [--rows LETTERS]
+//                  [--scale F] [--time-limit SECONDS] [--work DIR] [--keep]
 //
-// --keep leaves the generated packages in the work folder, for profiling.
-//
-// Workloads (at --scale 1):
-//   a  10,000 records of 256 B to 64 KiB (log-uniform, about 120 MB) vs tar -xf
-//   b  4 records of 128 MiB                                           vs tar -xf
-//   c  512 MiB without a marker but full of near misses               vs cat
-#include <sys/resource.h>
-#include <sys/wait.h>
+// --runs      pairs of runs per row (default 15)
+// --warm      warm page cache (each side runs once untimed first)
+// --cold      the input is dropped from the page cache before each run;
+//             both tables when neither or both are given
+// --rows      the rows to run, e.g. "abc" (default all: abcdef)
+// --scale     scales every workload's size (the test suite runs it tiny)
+// --time-limit  a korvalin-cli run that takes longer is stopped, and its row
+//             shows the lower bound (default 30)
+// --keep      leaves the generated packages in the work folder, for profiling
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "PackageBuilder.h"
+#include "Machine.h"
+#include "PairedRuns.h"
+#include "SpeedTable.h"
+#include "Workloads.h"
 
 namespace fs = std::filesystem;
+using korvalin::bench::Side;
 
 namespace {
 
-struct Measurement {
-  double seconds = 0;
-  long peakKiB = 0;
+struct Arguments {
+  std::string cli;
+  int pairs = 15;
+  bool warm = false;
+  bool cold = false;
+  std::string rows = "abcdef";
+  double scale = 1;
+  int timeLimit = 30;
+  fs::path work = fs::temp_directory_path();
+  bool keep = false;
 };
 
-// Runs a command (no shell) with stdout sent to /dev/null; returns its wall
-// time and peak resident memory.
-Measurement Run(const std::vector<std::string>& command) {
-  std::fflush(stdout);  // or the child's freopen writes it out again
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (const auto& word : command) {
-      argv.push_back(const_cast<char*>(word.c_str()));
+Arguments Parse(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const auto value = [&] {
+      if (i + 1 >= argc) {
+        throw std::invalid_argument(option + " needs a value");
+      }
+      return std::string(argv[++i]);
+    };
+    if (option == "--cli") {
+      arguments.cli = value();
+    } else if (option == "--runs") {
+      arguments.pairs = std::max(1, std::stoi(value()));
+    } else if (option == "--warm") {
+      arguments.warm = true;
+    } else if (option == "--cold") {
+      arguments.cold = true;
+    } else if (option == "--rows") {
+      arguments.rows = value();
+    } else if (option == "--scale") {
+      arguments.scale = std::stod(value());
+    } else if (option == "--time-limit") {
+      arguments.timeLimit = std::max(1, std::stoi(value()));
+    } else if (option == "--work") {
+      arguments.work = value();
+    } else if (option == "--keep") {
+      arguments.keep = true;
+    } else {
+      throw std::invalid_argument("unknown option " + option);
     }
-    argv.push_back(nullptr);
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-      std::_Exit(126);
-    }
-    ::execvp(argv[0], argv.data());
-    std::_Exit(127);
   }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("command failed: " + command[0]);
+  if (arguments.cli.empty()) {
+    throw std::invalid_argument("--cli PATH is required");
   }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return {elapsed.count(), usage.ru_maxrss};
+  if (!arguments.warm && !arguments.cold) {
+    arguments.warm = arguments.cold = true;
+  }
+  return arguments;
 }
 
-struct Summary {
-  double medianSeconds = 0;
-  long peakKiB = 0;
+struct Row {
+  char letter;
+  korvalin::bench::RowText warm;
+  std::string coldTarget;
+  Side korvalin;
+  Side reference;
 };
 
-// Median time and highest peak over `runs` runs, each after `prepare`.
-template <typename Prepare>
-Summary Measure(const std::vector<std::string>& command, int runs, Prepare prepare) {
-  std::vector<double> times;
-  long peak = 0;
-  prepare();
-  Run(command);  // warm the page cache
-  for (int i = 0; i < runs; ++i) {
-    prepare();
-    const Measurement m = Run(command);
-    times.push_back(m.seconds);
-    peak = std::max(peak, m.peakKiB);
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], peak};
+std::size_t Scaled(double value, double scale, std::size_t least) {
+  return std::max(least, static_cast<std::size_t>(std::llround(value * scale)));
 }
 
-class Workloads {
- public:
-  Workloads(fs::path folder, double scale) : folder_(std::move(folder)), scale_(scale) {}
+// Generates the selected workloads and describes each row.
+std::vector<Row> MakeRows(const Arguments& arguments, korvalin::bench::Workloads& workloads) {
+  using korvalin::bench::Mebibytes;
+  using korvalin::bench::Megabytes;
+  using korvalin::bench::WithThousands;
+  const auto has = [&](char letter) { return arguments.rows.find(letter) != std::string::npos; };
+  const auto extract = [&](const fs::path& package, std::vector<std::string> extra = {}) {
+    return Side{[cli = arguments.cli, package, extra](const fs::path& output) {
+                  std::vector<std::string> command{cli, "-q", "-o", output.string()};
+                  command.insert(command.end(), extra.begin(), extra.end());
+                  command.push_back(package.string());
+                  return command;
+                },
+                package};
+  };
+  const auto untar = [](const fs::path& tar) {
+    return Side{
+        [tar](const fs::path& output) {
+          return std::vector<std::string>{"tar", "-xf", tar.string(), "-C", output.string()};
+        },
+        tar};
+  };
+  const auto cat = [](const fs::path& file) {
+    return Side{[file](const fs::path&) {
+                  return std::vector<std::string>{"cat", file.string()};
+                },
+                file};
+  };
+  const double scale = arguments.scale;
+  std::vector<Row> rows;
 
-  // Writes `count` files of the given sizes both as a package and as a tar.
-  void Files(const std::string& name, const std::vector<std::size_t>& sizes) {
-    const fs::path files = folder_ / (name + "-files");
-    fs::create_directories(files);
-    std::ofstream package(folder_ / (name + ".cil"), std::ios::binary);
-    std::string data;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-      RandomBytes(data, sizes[i]);
-      const std::string fileName = "clip" + std::to_string(i) + ".bin";
-      std::ofstream(files / fileName, std::ios::binary) << data;
-      korvalin::PackageBuilder record;
-      record.Fill(16, 0x20).Record(korvalin::AsciiUnits(fileName), data);
-      package.write(reinterpret_cast<const char*>(record.Data().data()),
-                    static_cast<std::streamsize>(record.Size()));
+  if (has('a')) {
+    std::mt19937 random(7);
+    std::vector<std::size_t> sizes(Scaled(10000, scale, 1));
+    std::uniform_real_distribution<double> logSize(std::log(256.0), std::log(65536.0));
+    double total = 0;
+    for (auto& size : sizes) {
+      size = static_cast<std::size_t>(std::exp(logSize(random)));
+      total += static_cast<double>(size);
     }
-    package.close();
-    Run({"tar", "-cf", (folder_ / (name + ".tar")).string(), "-C", files.string(), "."});
-    fs::remove_all(files);
+    workloads.ClipArt("a", sizes);
+    rows.push_back(
+        {'a',
+         {"(a) " + WithThousands(sizes.size()) + " records, 256 B to 64 KiB, " + Megabytes(total),
+          "`tar -xf`", "at most 0.7x"},
+         "at most 1.0x",
+         extract(workloads.Package("a")),
+         untar(workloads.Tar("a"))});
   }
-
-  // A package without a marker, with a near miss every 64 bytes.
-  void NearMisses(const std::string& name, std::size_t size) {
-    std::ofstream package(folder_ / (name + ".cil"), std::ios::binary);
-    std::string block;
-    RandomBytes(block, std::size_t{1} << 20);
-    for (std::size_t i = 0; i + 6 <= block.size(); i += 64) {
-      block.replace(i, 6, std::string("S\0P\0L\x01", 6));
-    }
-    for (std::size_t written = 0; written < size; written += block.size()) {
-      package.write(block.data(),
-                    static_cast<std::streamsize>(std::min(block.size(), size - written)));
-    }
+  if (has('b')) {
+    const std::size_t size = Scaled(128.0 * (1 << 20), scale, 1);
+    workloads.ClipArt("b", std::vector<std::size_t>(4, size));
+    rows.push_back({'b',
+                    {"(b) 4 records of " + Mebibytes(static_cast<double>(size)), "`tar -xf`",
+                     "at most 0.75x, RSS under 16 MiB"},
+                    "at most 1.0x, RSS under 16 MiB",
+                    extract(workloads.Package("b")),
+                    untar(workloads.Tar("b"))});
   }
-
-  std::size_t Scaled(double bytes) const { return static_cast<std::size_t>(bytes * scale_); }
-
- private:
-  void RandomBytes(std::string& data, std::size_t size) {
-    data.resize(size);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (char& c : data) {
-      c = static_cast<char>(byte(random_));
-    }
+  if (has('c')) {
+    const std::size_t size = Scaled(512.0 * (1 << 20), scale, 4096);
+    workloads.NearMisses("c", size);
+    rows.push_back({'c',
+                    {"(c) " + Megabytes(static_cast<double>(size)) +
+                         " without a marker, a near miss every 64 bytes",
+                     "`cat`", "at most 0.9x"},
+                    "at most 1.0x",
+                    extract(workloads.Package("c")),
+                    cat(workloads.Package("c"))});
   }
-
-  fs::path folder_;
-  double scale_;
-  std::mt19937 random_{12};
-};
-
-std::string Option(int argc, char** argv, const std::string& name, const std::string& fallback) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (argv[i] == name) {
-      return argv[i + 1];
-    }
+  if (has('d')) {
+    constexpr std::size_t kLevels = 64;
+    const std::size_t size = Scaled(8.0 * (1 << 20), scale, 8192);
+    workloads.Nested("d", size, kLevels);
+    const double written = static_cast<double>(kLevels) * static_cast<double>(size);
+    rows.push_back({'d',
+                    {"(d) 64 records of one name, each nested in the one before, " +
+                         Mebibytes(static_cast<double>(size)) + " package, about " +
+                         Mebibytes(written) + " written",
+                     "`tar -xf` of 64 members of one name, the same bytes",
+                     "at least 5x faster than replacing in place"},
+                    "at least 5x faster than replacing in place",
+                    extract(workloads.Package("d")),
+                    untar(workloads.Tar("d"))});
   }
-  return fallback;
+  if (has('e')) {
+    const std::size_t count = Scaled(16000, scale, 2);
+    workloads.SameName("e", count, 48);
+    rows.push_back(
+        {'e',
+         {"(e) " + WithThousands(count) + " records of one name, 48 B each, `--on-conflict rename`",
+          "`tar -xf` of as many files with distinct names", "linear time"},
+         "linear time",
+         extract(workloads.Package("e"), {"--on-conflict", "rename"}),
+         untar(workloads.Tar("e"))});
+  }
+  if (has('f')) {
+    const std::size_t count = Scaled(16384, scale, 2);
+    workloads.NamesRunningOn("f", count);
+    rows.push_back({'f',
+                    {"(f) " + WithThousands(count) +
+                         " records whose names all run on to the package's end, `--list`",
+                     "`cat`", "linear time"},
+                    "linear time",
+                    extract(workloads.Package("f"), {"--list"}),
+                    cat(workloads.Package("f"))});
+  }
+  return rows;
 }
 
-void PrintRow(const char* workload, const char* reference, const Summary& ours,
-              const Summary& theirs, const char* target) {
-  std::printf("%-34s %9.3f s %9.3f s %7.2fx %8.1f MiB %8.1f MiB  %s\n", workload,
-              ours.medianSeconds, theirs.medianSeconds, ours.medianSeconds / theirs.medianSeconds,
-              static_cast<double>(ours.peakKiB) / 1024, static_cast<double>(theirs.peakKiB) / 1024,
-              target);
-  std::printf("%-34s %s\n", "", reference);
+void PrintTable(const std::vector<Row>& rows, const Arguments& arguments, const fs::path& work,
+                bool cold) {
+  std::printf(
+      "%s page cache%s: pairs of runs per row: %d; korvalin-cli and the reference "
+      "alternating, each into a new folder; between runs, untimed, the outputs are "
+      "removed and every dirty page written back. Times are medians; the ratio is the "
+      "median of the pairs' ratios, with the lowest and highest.\n\n",
+      cold ? "Cold" : "Warm",
+      cold ? " (the input dropped from the page cache before each run, checked with "
+             "mincore)"
+           : " (each side runs once untimed first)",
+      arguments.pairs);
+  std::printf("%s", korvalin::bench::TableHeader().c_str());
   std::fflush(stdout);
+  std::vector<std::string> notes;
+  for (const Row& row : rows) {
+    const korvalin::bench::PairSettings settings{arguments.pairs, cold,
+                                                 std::chrono::seconds(arguments.timeLimit), work};
+    const korvalin::bench::PairedResult result =
+        korvalin::bench::MeasurePairs(row.korvalin, row.reference, settings);
+    korvalin::bench::RowText text = row.warm;
+    if (cold) {
+      text.target = row.coldTarget;
+    }
+    std::printf("%s", korvalin::bench::TableRow(text, result).c_str());
+    std::fflush(stdout);
+    if (result.mostStillCached > 0) {
+      char note[160];
+      std::snprintf(note, sizeof note,
+                    "(%c): eviction did not fully take; up to %.1f%% of an input stayed cached.",
+                    row.letter, 100 * result.mostStillCached);
+      notes.emplace_back(note);
+    }
+    if (result.korvalinTimedOut) {
+      notes.push_back(std::string("(") + row.letter + "): korvalin-cli was stopped at the " +
+                      std::to_string(arguments.timeLimit) + " s limit (--time-limit).");
+    }
+  }
+  for (const std::string& note : notes) {
+    std::printf("\n%s\n", note.c_str());
+  }
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string cli = Option(argc, argv, "--cli", "");
-  if (cli.empty()) {
-    std::fprintf(stderr, "usage: %s --cli PATH [--scale F] [--runs N] [--work DIR] [--keep]\n",
-                 argv[0]);
+  Arguments arguments;
+  try {
+    arguments = Parse(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr,
+                 "korvalin-bench: %s\nusage: %s --cli PATH [--runs N] [--warm] [--cold] "
+                 "[--rows LETTERS] [--scale F] [--time-limit SECONDS] [--work DIR] [--keep]\n",
+                 error.what(), argv[0]);
     return 2;
   }
-  const double scale = std::stod(Option(argc, argv, "--scale", "1"));
-  const int runs = std::stoi(Option(argc, argv, "--runs", "5"));
-  const fs::path work = fs::path(Option(argc, argv, "--work", fs::temp_directory_path())) /
-                        ("korvalin-bench-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  const fs::path out = work / "out";
-  const auto emptyOut = [&] {
-    fs::remove_all(out);
-    fs::create_directories(out);
-  };
-
+  const fs::path work = arguments.work / ("korvalin-bench-" + std::to_string(::getpid()));
+  int status = 0;
   try {
-    Workloads workloads(work, scale);
-    std::mt19937 random(7);
-    std::vector<std::size_t> small(static_cast<std::size_t>(std::max(1.0, 10000 * scale)));
-    std::uniform_real_distribution<double> logSize(std::log(256.0), std::log(65536.0));
-    for (auto& size : small) {
-      size = static_cast<std::size_t>(std::exp(logSize(random)));
+    fs::create_directories(work);
+    std::printf("Machine: %s.\n\n", korvalin::bench::DescribeMachine(work).c_str());
+    std::fflush(stdout);
+    korvalin::bench::Workloads workloads(work);
+    const std::vector<Row> rows = MakeRows(arguments, workloads);
+    if (arguments.warm) {
+      PrintTable(rows, arguments, work, false);
     }
-    workloads.Files("a", small);
-    workloads.Files("b", std::vector<std::size_t>(4, workloads.Scaled(128.0 * (1 << 20))));
-    workloads.NearMisses("c", workloads.Scaled(512.0 * (1 << 20)));
-
-    std::printf("%-34s %11s %11s %8s %12s %12s  %s\n", "workload", "korvalin", "reference", "ratio",
-                "korvalin RSS", "ref. RSS", "target");
-    const auto cliOn = [&](const std::string& name) {
-      return std::vector<std::string>{cli, "-q", "-o", out.string(), (work / name).string()};
-    };
-    const auto tarOf = [&](const std::string& name) {
-      return std::vector<std::string>{"tar", "-xf", (work / name).string(), "-C", out.string()};
-    };
-    PrintRow("a: many small records", "reference: tar -xf of the same files",
-             Measure(cliOn("a.cil"), runs, emptyOut), Measure(tarOf("a.tar"), runs, emptyOut),
-             "<= 0.80x");
-    PrintRow("b: 4 records of 128 MiB", "reference: tar -xf of the same files",
-             Measure(cliOn("b.cil"), runs, emptyOut), Measure(tarOf("b.tar"), runs, emptyOut),
-             "<= 0.80x, RSS < 16 MiB");
-    PrintRow("c: 512 MiB of near misses", "reference: cat PACKAGE >/dev/null",
-             Measure(cliOn("c.cil"), runs, emptyOut),
-             Measure({"cat", (work / "c.cil").string()}, runs, [] {}), "<= 1.00x");
+    if (arguments.cold) {
+      PrintTable(rows, arguments, work, true);
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvalin-bench: %s\n", error.what());
-    fs::remove_all(work);
-    return 1;
+    status = 1;
   }
-  const bool keep = std::find(argv + 1, argv + argc, std::string("--keep")) != argv + argc;
-  if (!keep) {
-    fs::remove_all(work);
+  if (!arguments.keep) {
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
   }
-  return 0;
+  return status;
 }
