@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TerminalProgress.h"
 
 #include <algorithm>
@@ -5,13 +6,38 @@
 namespace korvalin::cli {
 namespace {
 
-constexpr int kBarWidth = 30;
+constexpr int kWidestBar = 30;
+constexpr int kNarrowestBar = 10;
+constexpr int kAssumedColumns = 80;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The last `columns` characters of `text`, marked as cut with "...".
+std::string KeepEnd(const std::string& text, int columns) {
+  if (DisplayWidth(text) <= columns) {
+    return text;
+  }
+  if (columns <= 3) {
+    return std::string(static_cast<std::size_t>(std::max(columns, 0)), '.');
+  }
+  std::size_t from = text.size();
+  for (int kept = 0; kept < columns - 3 && from > 0;) {
+    --from;
+    if (!IsContinuation(text[from])) ++kept;
+  }
+  return "..." + text.substr(from);
+}
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::FILE* terminal, std::string label)
-    : terminal_(terminal), label_(std::move(label)) {}
+int DisplayWidth(const std::string& text) {
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+}
+
+TerminalProgress::TerminalProgress(std::FILE* terminal, std::string label, Columns columns)
+    : terminal_(terminal), label_(std::move(label)), columns_(std::move(columns)) {}
 
 TerminalProgress::~TerminalProgress() {
   if (lineOpen_) {
@@ -29,7 +55,8 @@ void TerminalProgress::SetProgress(std::int32_t position) { position_ = position
 void TerminalProgress::ShowCount(std::int32_t count) { count_ = count; }
 
 void TerminalProgress::PumpEvents() {
-  if (std::chrono::steady_clock::now() - lastDraw_ >= kRedrawInterval) {
+  const bool resized = columns_().value_or(kAssumedColumns) != drawnColumns_;
+  if (resized || std::chrono::steady_clock::now() - lastDraw_ >= kRedrawInterval) {
     Draw();
   }
 }
@@ -41,16 +68,41 @@ void TerminalProgress::FillProgress() {
   lineOpen_ = false;
 }
 
-void TerminalProgress::Draw() {
+// The line for a terminal `columns` wide, one short of it, since writing the
+// last column makes some terminals wrap.
+std::string TerminalProgress::Line(int columns) const {
   const double fraction =
       maximum_ > 0 ? std::clamp(static_cast<double>(position_) / maximum_, 0.0, 1.0) : 1.0;
-  const int filled = static_cast<int>(fraction * kBarWidth);
-  const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
-                          std::string(static_cast<std::size_t>(kBarWidth - filled), ' ');
-  std::fprintf(terminal_, "\r%s [%s] %3d%%  %d files", label_.c_str(), bar.c_str(),
-               static_cast<int>(fraction * 100), count_);
+  char tail[48];
+  std::snprintf(tail, sizeof tail, " %3d%%  %d files", static_cast<int>(fraction * 100), count_);
+  const int room = columns - 1 - static_cast<int>(std::char_traits<char>::length(tail));
+  // Label, " [", bar, "]": the bar gives way first, then the label.
+  const int labelWidth = DisplayWidth(label_);
+  const int bar = std::clamp(room - labelWidth - 3, kNarrowestBar, kWidestBar);
+  if (room < kNarrowestBar + 3 + 4) {
+    return KeepEnd(tail + 1, columns - 1);  // no room for a bar: the figures alone
+  }
+  const std::string label = KeepEnd(label_, room - bar - 3);
+  const auto filled = static_cast<std::size_t>(fraction * bar);
+  return label + " [" + std::string(filled, '#') +
+         std::string(static_cast<std::size_t>(bar) - filled, ' ') + "]" + tail;
+}
+
+void TerminalProgress::Draw() {
+  const int columns = columns_().value_or(kAssumedColumns);
+  const std::string line = Line(columns);
+  if (lineOpen_ && columns < drawnColumns_ && drawnLength_ > columns) {
+    // The terminal has narrowed under a line longer than it now is: it has
+    // rewrapped the line over more rows, and the cursor is on the last.
+    // Go back to the first and clear them all.
+    std::fprintf(terminal_, "\x1b[%dA", (drawnLength_ - 1) / columns);
+  }
+  // "\x1b[J" clears what is left of the old line and rows below it.
+  std::fprintf(terminal_, "\r%s%s", line.c_str(), lineOpen_ ? "\x1b[J" : "");
   std::fflush(terminal_);
   lineOpen_ = true;
+  drawnColumns_ = columns;
+  drawnLength_ = DisplayWidth(line);
   lastDraw_ = std::chrono::steady_clock::now();
 }
 

@@ -22,5 +22,5 @@ for file in "${expected[@]}"; do
   [[ -f $work/root/$file ]] || { echo "not in the package: $file"; exit 1; }
 done
 version=$("$work/root/usr/bin/korvalin-cli" --version)
-[[ $version == 1.0.0.12 ]] || { echo "installed korvalin-cli --version says '$version'"; exit 1; }
+[[ $version == "korvalin-cli 1.0.0.12" ]] || { echo "installed korvalin-cli --version says '$version'"; exit 1; }
 dpkg-deb -f "$deb" Package Version Depends

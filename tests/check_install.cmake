@@ -21,7 +21,7 @@ endforeach()
 
 execute_process(COMMAND "${PREFIX}/bin/korvalin-cli" --version OUTPUT_VARIABLE version
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT version STREQUAL "1.0.0.12")
+if(NOT version STREQUAL "korvalin-cli 1.0.0.12")
   message(FATAL_ERROR "installed korvalin-cli --version says '${version}'")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "RunCli.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "OrderedOutput.h"
+#include "PackageSources.h"
+#include "ParseArguments.h"
+#include "Printable.h"
+#include "RunPackage.h"
+#include "TerminalProgress.h"
+
+namespace korvalin::cli {
+namespace {
+
+constexpr int kFailed = 1;
+
+// Runs every package, `jobs` at a time; returns whether all succeeded.
+bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options, unsigned jobs,
+            OrderedOutput& output, const TerminalProgress::Columns& progressColumns) {
+  std::atomic<std::size_t> next = 0;
+  std::atomic<bool> allSucceeded = true;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < sources.size(); i = next++) {
+      if (!RunPackage(sources[i], options, output, i, progressColumns)) {
+        allSucceeded = false;
+      }
+      output.Close(i);
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (unsigned i = 1; i < jobs; ++i) {
+    helpers.emplace_back(work);
+  }
+  work();
+  helpers.clear();  // joins them
+  return allSucceeded;
+}
+
+}  // namespace
+
+int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
+  const auto parsed = ParseArguments(commandLine);
+  if (const int* exitCode = std::get_if<int>(&parsed)) {
+    return *exitCode;
+  }
+  const CliOptions& options = std::get<CliOptions>(parsed);
+  if (options.mode == Mode::toStdout && !options.force && terminal.outputIsTerminal) {
+    return UsageError("--to-stdout: standard output is a terminal; give -f to write there anyway");
+  }
+
+  std::vector<std::string> searchErrors;
+  const std::vector<PackageSource> sources = FindPackages(options, searchErrors);
+  for (const std::string& error : searchErrors) {
+    std::fprintf(stderr, "korvalin-cli: %s\n", Printable(error).c_str());
+  }
+
+  // The data of -p comes in package order, so one package at a time.
+  const unsigned jobs = options.mode == Mode::toStdout
+                            ? 1
+                            : static_cast<unsigned>(std::min<std::size_t>(
+                                  options.jobs, std::max<std::size_t>(sources.size(), 1)));
+  // One bar at a time, and none among lines that report each record.
+  const bool showProgress = jobs == 1 && options.mode == Mode::extract && !options.quiet &&
+                            !options.verbose && options.format == Format::text &&
+                            terminal.errorIsTerminal;
+
+  OrderedOutput output(stdout, stderr, sources.size());
+  const bool allSucceeded = RunAll(sources, options, jobs, output,
+                                   showProgress ? terminal.columns : TerminalProgress::Columns());
+  if (const auto error = output.OutError()) {
+    // A reader that went away needs no message.
+    if (*error != std::errc::broken_pipe) {
+      std::fprintf(stderr, "korvalin-cli: write error: %s\n", error->message().c_str());
+    }
+    return kFailed;
+  }
+  return allSucceeded && searchErrors.empty() ? 0 : kFailed;
+}
+
+}  // namespace korvalin::cli
