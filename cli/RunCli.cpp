@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,12 +27,22 @@ bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options
             OrderedOutput& output, const TerminalProgress::Columns& progressColumns) {
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> allSucceeded = true;
+  // What a package's run does not handle itself ends the whole run; it is
+  // carried out of the helper threads and thrown again here.
+  std::mutex failureMutex;
+  std::exception_ptr failure;
   const auto work = [&] {
-    for (std::size_t i = next++; i < sources.size(); i = next++) {
-      if (!RunPackage(sources[i], options, output, i, progressColumns)) {
-        allSucceeded = false;
+    try {
+      for (std::size_t i = next++; i < sources.size(); i = next++) {
+        if (!RunPackage(sources[i], options, output, i, progressColumns)) {
+          allSucceeded = false;
+        }
+        output.Close(i);
       }
-      output.Close(i);
+    } catch (...) {
+      next = sources.size();
+      const std::scoped_lock lock(failureMutex);
+      if (!failure) failure = std::current_exception();
     }
   };
   std::vector<std::jthread> helpers;
@@ -39,6 +51,9 @@ bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options
   }
   work();
   helpers.clear();  // joins them
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
   return allSucceeded;
 }
 
@@ -71,8 +86,16 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
                             terminal.errorIsTerminal;
 
   OrderedOutput output(stdout, stderr, sources.size());
-  const bool allSucceeded = RunAll(sources, options, jobs, output,
-                                   showProgress ? terminal.columns : TerminalProgress::Columns());
+  bool allSucceeded = false;
+  try {
+    allSucceeded = RunAll(sources, options, jobs, output,
+                          showProgress ? terminal.columns : TerminalProgress::Columns());
+  } catch (const std::exception& error) {
+    // Not a package's failure, such as memory running out: stop here.
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvalin-cli: %s\n", Printable(error.what()).c_str());
+    return kFailed;
+  }
   if (const auto error = output.OutError()) {
     // A reader that went away needs no message.
     if (*error != std::errc::broken_pipe) {

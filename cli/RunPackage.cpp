@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RunPackage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -105,6 +106,15 @@ std::int64_t CopyRecordsToStdout(const std::filesystem::path& path, const Select
   return count;
 }
 
+// The package's file name without ".cil" (in any case).
+std::filesystem::path SubfolderName(const std::filesystem::path& package) {
+  const std::filesystem::path extension = package.extension();
+  std::string lower = Utf8FromPath(extension);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+  return lower == ".cil" ? package.stem() : package.filename();
+}
+
 std::filesystem::path OutputFolderFor(const PackageSource& source, const CliOptions& options) {
   std::filesystem::path folder;
   if (options.outputFolder) {
@@ -119,7 +129,8 @@ std::filesystem::path OutputFolderFor(const PackageSource& source, const CliOpti
     }
   }
   if (options.subfolders) {
-    folder /= source.IsStandardInput() ? std::filesystem::path("stdin") : source.path.stem();
+    folder /=
+        source.IsStandardInput() ? std::filesystem::path("stdin") : SubfolderName(source.path);
   }
   return folder;
 }
