@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"missing package", {"pkgs/missing.cil"}, false},
                       FolderCase{"nothing selected", {"-x", "*", "pkgs/a.cil"}, false},
                       FolderCase{"listing", {"-l", "pkgs/a.cil"}, false}),
-    [](const auto& info) { return std::regex_replace(info.param.label, std::regex(" "), "_"); });
+    [](const auto& test) { return std::regex_replace(test.param.label, std::regex(" "), "_"); });
 
 TEST_F(CliTest, EachPackageRunsOnItsOwnAndFailuresSayWhy) {
   const auto bad = Package("bad.cil", PackageBuilder().Record(u"kept", "k").Record(u"C:\\", "x"));
@@ -356,12 +356,13 @@ TEST_F(CliTest, RecursiveFindsPackagesAndSubfoldersKeepThemApart) {
 TEST_F(CliTest, ParallelJobsPrintWhatOneJobPrints) {
   std::vector<std::string> packages;
   for (int i = 0; i < 6; ++i) {
+    const std::string stem = "p" + std::to_string(i);
     PackageBuilder package;
     for (int record = 0; record <= i * 40; ++record) {
-      package.Record(AsciiUnits("p" + std::to_string(i) + "_" + std::to_string(record) + ".wmf"),
+      package.Record(AsciiUnits(stem + "_" + std::to_string(record) + ".wmf"),
                      std::string(static_cast<std::size_t>(record), 'd'));
     }
-    packages.push_back(Package("p" + std::to_string(i) + ".cil", package));
+    packages.push_back(Package(stem + ".cil", package));
   }
   packages.insert(packages.begin() + 2, "pkgs/missing.cil");
   for (const std::vector<std::string>& mode :
@@ -424,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"riff", "RIFF" + Le32(36) + "ACONanih"},
         ContentCase{"midi", "MThd" + std::string("\0\0\0\6", 4)},
         ContentCase{"data", "plain text, not a picture"}),
-    [](const auto& info) { return std::regex_replace(info.param.type, std::regex("-"), "_"); });
+    [](const auto& test) { return std::regex_replace(test.param.type, std::regex("-"), "_"); });
 
 TEST_F(CliTest, QuietPrintsNothingOnSuccess) {
   const auto result = Cli({"-q", Package("a.cil", TwoClips())});
