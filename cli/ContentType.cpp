@@ -25,7 +25,10 @@ class Head {
 
   // Little-endian fields, 0 past the end.
   std::uint32_t Word(std::size_t offset) const {
-    return offset + 2 <= bytes_.size() ? bytes_[offset] | (bytes_[offset + 1] << 8) : 0;
+    if (offset + 2 > bytes_.size()) {
+      return 0;
+    }
+    return std::uint32_t{bytes_[offset]} | (std::uint32_t{bytes_[offset + 1]} << 8);
   }
   std::uint32_t DoubleWord(std::size_t offset) const {
     return Word(offset) | (Word(offset + 2) << 16);
