@@ -66,4 +66,10 @@ void OrderedOutput::Emit(bool toErr, std::string_view text) {
   }
 }
 
+void ReportWriteError(std::error_code reason) {
+  if (reason != std::errc::broken_pipe) {
+    std::fprintf(stderr, "korvalin-cli: write error: %s\n", reason.message().c_str());
+  }
+}
+
 }  // namespace korvalin::cli

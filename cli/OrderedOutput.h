@@ -47,4 +47,8 @@ class OrderedOutput {
   std::optional<std::error_code> outError_;
 };
 
+// Says on standard error that standard output could not be written, unless
+// it was a reader that went away (a closed pipe), which needs no message.
+void ReportWriteError(std::error_code reason);
+
 }  // namespace korvalin::cli

@@ -3,9 +3,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <system_error>
 
+#include "OrderedOutput.h"
 #include "Printable.h"
 
 namespace korvalin::cli {
@@ -68,6 +71,17 @@ std::optional<std::uint64_t> Count(const std::string& text) {
   return std::stoull(text);
 }
 
+// Help and version text on standard output; a failed write is an error
+// there as anywhere.
+int PrintInformation(const char* text) {
+  errno = 0;
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    ReportWriteError(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int UsageError(const std::string& message) {
@@ -111,11 +125,9 @@ std::variant<CliOptions, int> ParseArguments(const CommandLine& commandLine) {
     std::reverse(arguments.begin(), arguments.end());  // as CLI11 takes them
     app.parse(arguments);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(kHelp, stdout);
-    return 0;
+    return PrintInformation(kHelp);
   } catch (const CLI::CallForVersion&) {
-    std::fputs(kVersion, stdout);
-    return 0;
+    return PrintInformation(kVersion);
   } catch (const CLI::ParseError& error) {
     return UsageError(error.what());
   }

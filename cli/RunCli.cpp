@@ -97,10 +97,7 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
     return kFailed;
   }
   if (const auto error = output.OutError()) {
-    // A reader that went away needs no message.
-    if (*error != std::errc::broken_pipe) {
-      std::fprintf(stderr, "korvalin-cli: write error: %s\n", error->message().c_str());
-    }
+    ReportWriteError(*error);
     return kFailed;
   }
   return allSucceeded && searchErrors.empty() ? 0 : kFailed;

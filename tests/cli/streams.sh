@@ -37,6 +37,7 @@ expect "list to /dev/full" 1 "$full" '"$cli" -l demo.cil >/dev/full'
 expect "json to /dev/full" 1 "$full" '"$cli" -l --json demo.cil >/dev/full'
 expect "manifest to /dev/full" 1 "$full" '"$cli" --json -o out demo.cil >/dev/full'
 expect "data to /dev/full" 1 "$full" '"$cli" -p demo.cil >/dev/full'
+expect "help to /dev/full" 1 "$full" '"$cli" --help >/dev/full'
 expect "closed stdout" 1 "korvalin-cli: write error: Bad file descriptor" '"$cli" -l demo.cil >&-'
 # A reader that leaves early may end the program; it leaves no message.
 expect "closed pipe" 0 "" '"$cli" -p demo.cil | head -c 1 >/dev/null'
