@@ -13,7 +13,29 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The last `columns` characters of `text`, marked as cut with "...".
+// The columns a character takes: two for the wide scripts and symbols of
+// East Asia and for emoji, one for the rest.
+int CharacterWidth(char32_t c) {
+  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                    (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                    (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                    (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+                    (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+  return wide ? 2 : 1;
+}
+
+// The width of the character (a UTF-8 sequence) that starts at text[at].
+int WidthAt(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
+  for (int i = 1; i < length && at + static_cast<std::size_t>(i) < text.size(); ++i) {
+    c = (c << 6) | (static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]) & 0x3Fu);
+  }
+  return CharacterWidth(c);
+}
+
+// The end of `text` that fits `columns`, marked as cut with "...".
 std::string KeepEnd(const std::string& text, int columns) {
   if (DisplayWidth(text) <= columns) {
     return text;
@@ -22,9 +44,13 @@ std::string KeepEnd(const std::string& text, int columns) {
     return std::string(static_cast<std::size_t>(std::max(columns, 0)), '.');
   }
   std::size_t from = text.size();
-  for (int kept = 0; kept < columns - 3 && from > 0;) {
-    --from;
-    if (!IsContinuation(text[from])) ++kept;
+  int kept = 0;
+  for (std::size_t at = text.size(); at > 0;) {
+    --at;
+    if (IsContinuation(text[at])) continue;
+    kept += WidthAt(text, at);
+    if (kept > columns - 3) break;
+    from = at;
   }
   return "..." + text.substr(from);
 }
@@ -32,8 +58,11 @@ std::string KeepEnd(const std::string& text, int columns) {
 }  // namespace
 
 int DisplayWidth(const std::string& text) {
-  return static_cast<int>(
-      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+  int width = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!IsContinuation(text[at])) width += WidthAt(text, at);
+  }
+  return width;
 }
 
 TerminalProgress::TerminalProgress(std::FILE* terminal, std::string label, Columns columns)

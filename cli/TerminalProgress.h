@@ -47,7 +47,7 @@ class TerminalProgress final : public TExtractProgress {
   std::chrono::steady_clock::time_point lastDraw_{};
 };
 
-// How wide `text` (UTF-8) shows: one column per character.
+// How many terminal columns `text` (UTF-8) takes.
 int DisplayWidth(const std::string& text);
 
 }  // namespace korvalin::cli

@@ -89,6 +89,22 @@ TEST(TerminalProgressTest, FitsTheTerminalWidth) {
   }
 }
 
+TEST(TerminalProgressTest, WideCharactersTakeTwoColumns) {
+  EXPECT_EQ(DisplayWidth("abc"), 3);
+  EXPECT_EQ(DisplayWidth("caf\xc3\xa9"), 4);
+  EXPECT_EQ(DisplayWidth("\xe7\xb4\xa0\xe6\x9d\x90.cil"), 8);  // two CJK ideographs
+  const std::unique_ptr<std::FILE, CloseFile> terminal(std::tmpfile());
+  {
+    std::string label;
+    for (int i = 0; i < 30; ++i) label += "\xe7\xb4\xa0";
+    TerminalProgress progress(terminal.get(), label + ".cil", Fixed(50));
+    progress.SetMaximum(0);
+  }
+  for (const std::string& line : Drawn(Contents(terminal.get()))) {
+    EXPECT_LT(DisplayWidth(line), 50) << line;
+  }
+}
+
 TEST(TerminalProgressTest, RedrawsAtOnceWhenTheTerminalNarrows) {
   const std::unique_ptr<std::FILE, CloseFile> terminal(std::tmpfile());
   int columns = 100;
