@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "CommandLine.h"
 #include "RunCli.h"
 
@@ -56,6 +58,10 @@ std::optional<int> TerminalColumns() {
 
 int main(int argc, char** argv) {
   korvalin::cli::HoldClosedStandardDescriptors();
+  // A reader that goes away must not kill the program in the middle of
+  // writing a file in another thread: the write to stdout fails instead,
+  // and the run stops between files.
+  std::signal(SIGPIPE, SIG_IGN);
   korvalin::cli::CommandLine commandLine;
   for (int i = 0; i < argc; ++i) {
     commandLine.Add(argv[i], std::filesystem::path(argv[i]));

@@ -39,8 +39,15 @@ expect "manifest to /dev/full" 1 "$full" '"$cli" --json -o out demo.cil >/dev/fu
 expect "data to /dev/full" 1 "$full" '"$cli" -p demo.cil >/dev/full'
 expect "help to /dev/full" 1 "$full" '"$cli" --help >/dev/full'
 expect "closed stdout" 1 "korvalin-cli: write error: Bad file descriptor" '"$cli" -l demo.cil >&-'
-# A reader that leaves early may end the program; it leaves no message.
-expect "closed pipe" 0 "" '"$cli" -p demo.cil | head -c 1 >/dev/null'
+# A reader that leaves early ends the run quietly, with status 1.
+{
+  printf 'S\0P\0L\0'
+  head -c 14 /dev/zero
+  printf '\0\0\2\0' # 128 KiB of data, more than a pipe holds
+  head -c 131072 /dev/zero
+  printf 'b\0i\0g\0\0\0'
+} >big.cil
+expect "closed pipe" 1 "" '"$cli" -p big.cil | head -c 1 >/dev/null; exit "${PIPESTATUS[0]}"'
 expect "quiet run to /dev/full" 0 "" '"$cli" -q -o out demo.cil >/dev/full'
 
 expect "missing package" 1 \
