@@ -1,23 +1,35 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ExtractEmbeddedFiles.h"
 #include "OnConflict.h"
 
 namespace korvalin::cli {
 
-enum class Mode { extract, list };
+enum class Mode { extract, list, toStdout };
 enum class Format { text, json };
 
 struct CliOptions {
-  std::vector<std::string> packages;
-  std::optional<std::string> outputFolder;  // UTF-8; default: each package's own folder
+  std::vector<std::filesystem::path> packages;        // "-" is standard input
+  std::optional<std::filesystem::path> outputFolder;  // default: each package's own folder
+  bool subfolders = false;
+  bool recursive = false;
   Mode mode = Mode::extract;
   Format format = Format::text;
-  OnConflict onConflict = OnConflict::overwrite;
+  std::vector<std::string> include;  // UTF-8 globs
+  std::vector<std::string> exclude;
+  bool force = false;
+  bool verbose = false;
   bool quiet = false;
+  OnConflict onConflict = OnConflict::overwrite;
+  std::uint64_t maxOutputRatio = kDefaultMaxOutputRatio;
+  unsigned jobs = 1;
 };
 
 }  // namespace korvalin::cli

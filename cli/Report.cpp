@@ -1,6 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "Report.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+
+#include "Printable.h"
 
 namespace korvalin::cli {
 namespace {
@@ -17,65 +22,127 @@ Json RecordJson(const std::string& package, const EmbeddedRecord& record) {
 
 Json NameOrNull(const std::optional<std::string>& name) { return name ? Json(*name) : Json(); }
 
-void PrintLine(std::FILE* out, const Json& json) {
+std::string Dump(const Json& json) {
   // Paths given on the command line need not be UTF-8; do not fail on them.
-  const std::string line = json.dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::fprintf(out, "%s\n", line.c_str());
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+std::string Printf(const char* format, auto... values) {
+  const int length = std::snprintf(nullptr, 0, format, values...);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, values...);
+  text.pop_back();
+  return text;
+}
+
+std::string Bytes(std::uint64_t size) {
+  return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
+constexpr char kListRow[] = "%12s %11s  %-13s  %s";
 
 }  // namespace
 
-std::string Printable(const std::string& text) {
-  std::string printable = text;
-  for (char& c : printable) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      c = '?';
-    }
+void Report::Line(const std::string& line) {
+  if (!output_.Out(channel_, line + "\n")) {
+    throw StdoutFailed{};
   }
-  return printable;
 }
 
-void Report::Listed(const std::string& package, const EmbeddedRecord& record,
-                    const std::optional<std::string>& outputName) {
-  if (format_ == Format::json) {
-    Json json = RecordJson(package, record);
+void Report::ListHeader() {
+  if (options_.format == Format::text) {
+    Line(Printf(kListRow, "Offset", "Size", "Type", "Name"));
+  }
+}
+
+void Report::Listed(const EmbeddedRecord& record, const std::optional<std::string>& outputName,
+                    std::string_view type, bool selected) {
+  if (options_.format == Format::json) {
+    Json json = RecordJson(package_, record);
     json["outputName"] = NameOrNull(outputName);
-    PrintLine(out_, json);
-    return;
+    json["type"] = type;
+    json["selected"] = selected;
+    Line(Dump(json));
+  } else if (selected) {
+    const std::string name = outputName
+                                 ? Printable(*outputName)
+                                 : "(no valid file name: \"" + Printable(record.storedName) + "\")";
+    Line(Printf(kListRow, std::to_string(record.markerOffset).c_str(),
+                std::to_string(record.dataSize).c_str(), std::string(type).c_str(), name.c_str()));
   }
-  std::fprintf(out_, "%12llu %10lu  %s  ->  %s\n",
-               static_cast<unsigned long long>(record.markerOffset),
-               static_cast<unsigned long>(record.dataSize), Printable(record.storedName).c_str(),
-               outputName ? Printable(*outputName).c_str() : "(no valid file name)");
 }
 
-void Report::Extracted(const std::string& package, const EmbeddedRecord& record,
-                       const std::optional<std::string>& writtenAs) {
-  if (format_ != Format::json) {
-    return;
+void Report::ListTotals(std::int64_t records, std::uint64_t bytes) {
+  if (options_.format == Format::json) {
+    Line(Dump(Json{{"package", package_}, {"records", records}, {"dataSize", bytes}}));
+  } else {
+    Line(Printf(kListRow, "", std::to_string(bytes).c_str(), "",
+                (std::to_string(records) + (records == 1 ? " record" : " records")).c_str()));
   }
-  Json json = RecordJson(package, record);
-  json["outputName"] = NameOrNull(writtenAs);
-  json["written"] = writtenAs.has_value();
-  PrintLine(out_, json);
 }
 
-void Report::Finished(const std::string& package, Mode mode, std::int64_t count) {
-  if (format_ == Format::json) {
-    PrintLine(out_, Json{{"package", package}, {mode == Mode::list ? "records" : "files", count}});
-  } else if (mode == Mode::list) {
-    std::fprintf(out_, "%lld records.\n", static_cast<long long>(count));
-  } else if (!quiet_) {
-    std::fprintf(out_, "Done. %lld files.\n", static_cast<long long>(count));
+void Report::Written(const EmbeddedRecord& record, const std::string& writtenAs,
+                     const std::string& path, std::string_view type, const std::string& sha256) {
+  if (options_.format == Format::json) {
+    Json json = RecordJson(package_, record);
+    json["outputName"] = writtenAs;
+    json["type"] = type;
+    json["written"] = true;
+    json["sha256"] = sha256;
+    Line(Dump(json));
+  } else if (options_.verbose) {
+    Line("written: " + Printable(path) + " (" + Bytes(record.dataSize) + ")");
   }
-  std::fflush(out_);
 }
 
-void Report::Failed(const std::string& package, const std::string& message) {
-  if (format_ == Format::json) {
-    PrintLine(out_, Json{{"package", package}, {"error", message}});
-    std::fflush(out_);
+void Report::SkippedAsExisting(const EmbeddedRecord& record, const std::string& outputName) {
+  if (options_.format == Format::json) {
+    Json json = RecordJson(package_, record);
+    json["outputName"] = outputName;
+    json["written"] = false;
+    json["exists"] = true;
+    Line(Dump(json));
+  }
+}
+
+void Report::Deselected(const EmbeddedRecord& record, const std::string& outputName) {
+  if (options_.format == Format::json) {
+    Json json = RecordJson(package_, record);
+    json["outputName"] = outputName;
+    json["selected"] = false;
+    json["written"] = false;
+    Line(Dump(json));
+  }
+}
+
+void Report::Extracted(std::int64_t files) {
+  if (options_.format == Format::json) {
+    Line(Dump(Json{{"package", package_}, {"files", files}}));
+  } else if (!options_.quiet && options_.mode == Mode::extract) {
+    Line(Printf("Done. %" PRId64 " files.", files));
+  }
+}
+
+void Report::Data(std::span<const unsigned char> bytes) {
+  if (!output_.Out(channel_,
+                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    throw StdoutFailed{};
+  }
+}
+
+void Report::Failed(const std::string& message, const std::string& reason,
+                    const std::string& detail) {
+  output_.Err(channel_, "korvalin-cli: " + Printable(package_) + ": " + Printable(message) +
+                            (reason.empty() ? "" : ": " + Printable(reason)) + Printable(detail) +
+                            "\n");
+  if (options_.format == Format::json) {
+    Json json{{"package", package_}, {"error", message}};
+    if (!reason.empty()) json["reason"] = reason;
+    try {
+      Line(Dump(json));
+    } catch (const StdoutFailed&) {
+      // Reported once at the end.
+    }
   }
 }
 

@@ -1,87 +1,93 @@
+// SPDX-License-Identifier: MIT
 #include "RunPackage.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <system_error>
 
-#include "EmbeddedName.h"
-#include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
-#include "PackageFolder.h"
-#include "TerminalProgress.h"
-#include "Utf8Path.h"
+#include "ExtractPackage.h"
+#include "ReadPackage.h"
+#include "Report.h"
+#include "Selection.h"
+#include "StandardInputPackage.h"
 
 namespace korvalin::cli {
 namespace {
 
-std::int64_t ListRecords(const std::string& package, Report& report) {
-  PackageReader reader(PathFromUtf8(package));
-  std::int64_t count = 0;
-  while (const auto record = reader.NextRecord()) {
-    std::optional<std::string> outputName;
-    try {
-      outputName = OutputFileName(record->storedName);
-    } catch (const ExtractError&) {
-      // Listed all the same: a listing writes nothing.
-    }
-    report.Listed(package, *record, outputName);
-    ++count;
+// The system's reason as one line: Windows ends its texts with ".\r\n".
+std::string ReasonText(std::error_code reason) {
+  if (!reason) {
+    return {};
   }
-  return count;
+  std::string text = reason.message();
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == '.' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text;
 }
 
-std::filesystem::path OutputFolderFor(const std::string& package, const CliOptions& options) {
-  if (options.outputFolder) {
-    const std::filesystem::path folder = PathFromUtf8(*options.outputFolder);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-      throw ExtractError::CannotCreateFile(*options.outputFolder);
-    }
-    return folder;
+std::int64_t Run(const std::filesystem::path& path, const PackageSource& source,
+                 const CliOptions& options, const TerminalProgress::Columns& progressColumns,
+                 Report& report, RecordTracker& tracker) {
+  const Selection selection(options.include, options.exclude);
+  switch (options.mode) {
+    case Mode::list:
+      return ListRecords(path, selection, report);
+    case Mode::toStdout:
+      return CopyRecordsToStdout(path, selection, options, report);
+    case Mode::extract:
+      break;
   }
-  return FolderOfPackage(PathFromUtf8(package));
-}
-
-std::unique_ptr<TExtractProgress> ProgressFor(const std::string& package,
-                                              const CliOptions& options) {
-  if (options.quiet || ::isatty(STDERR_FILENO) == 0) {
-    return std::make_unique<SilentProgress>();
-  }
-  return std::make_unique<TerminalProgress>(stderr, Printable(package));
-}
-
-std::int64_t ExtractRecords(const std::string& package, const CliOptions& options, Report& report) {
-  ExtractOptions extractOptions;
-  extractOptions.outputFolder = OutputFolderFor(package, options);
-  extractOptions.onConflict = options.onConflict;
-  extractOptions.onRecord = [&](const EmbeddedRecord& record,
-                                const std::optional<std::string>& writtenAs) {
-    report.Extracted(package, record, writtenAs);
-  };
-  const auto progress = ProgressFor(package, options);
-  return ExtractEmbeddedFiles(PathFromUtf8(package), *progress, extractOptions);
+  return ExtractRecords(path, source, selection, options, progressColumns, report, tracker);
 }
 
 }  // namespace
 
-bool RunPackage(const std::string& package, const CliOptions& options, Report& report) {
+bool RunPackage(const PackageSource& source, const CliOptions& options, OrderedOutput& output,
+                std::size_t channel, const TerminalProgress::Columns& progressColumns) {
+  Report report(output, channel, source.shown, options);
+  if (output.OutError()) {
+    return false;  // no package more once standard output has failed
+  }
+  RecordTracker tracker;
+  std::optional<StandardInputPackage> standardInput;
+  std::filesystem::path path = source.path;
   try {
-    const std::int64_t count = options.mode == Mode::list
-                                   ? ListRecords(package, report)
-                                   : ExtractRecords(package, options, report);
-    report.Finished(package, options.mode, count);
+    if (source.IsStandardInput()) {
+      path = standardInput.emplace().Path();
+    }
+    const std::int64_t count = Run(path, source, options, progressColumns, report, tracker);
+    if (options.mode != Mode::list) {
+      report.Extracted(count);
+    }
     return true;
   } catch (const ExtractError& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "korvalin-cli: %s: %s\n", Printable(package).c_str(),
-                 Printable(error.what()).c_str());
-    report.Failed(package, error.what());
-    return false;
+    std::error_code reason = error.Reason();
+    std::string detail;
+    const std::string what = error.what();
+    if (what.rfind("Cannot open file ", 0) == 0 && !reason &&
+        std::filesystem::is_directory(path, reason)) {
+      reason = std::make_error_code(std::errc::is_a_directory);
+    }
+    if (what.rfind("Cannot create file ", 0) == 0) {
+      if (const auto record = tracker.Failing(path)) {
+        detail = " (record at offset " + std::to_string(record->markerOffset) + ", stored name \"" +
+                 record->storedName + "\")";
+      }
+    }
+    report.Failed(what, ReasonText(reason), detail);
+  } catch (const FolderError& error) {
+    report.Failed(error.message, ReasonText(error.reason), "");
+  } catch (const SpoolError& error) {
+    report.Failed(error.what(), "", "");
+  } catch (const RunError& error) {
+    report.Failed(error.what(), "", "");
+  } catch (const StdoutFailed&) {
+    // Reported once, at the end of the whole run.
   }
+  return false;
 }
 
 }  // namespace korvalin::cli

@@ -1,18 +1,25 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "ExtractProgress.h"
 
 namespace korvalin::cli {
 
-// A one-line progress bar redrawn in place on a terminal.
+// A one-line progress bar redrawn in place on a terminal. It fits the
+// terminal's width, asked again at each redraw, so that it never wraps, and
+// it redraws at once when the width changes.
 class TerminalProgress final : public TExtractProgress {
  public:
-  TerminalProgress(std::FILE* terminal, std::string label);
+  using Columns = std::function<std::optional<int>()>;
+
+  TerminalProgress(std::FILE* terminal, std::string label, Columns columns);
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
   // Ends the line if a run stopped half way.
@@ -26,14 +33,21 @@ class TerminalProgress final : public TExtractProgress {
 
  private:
   void Draw();
+  std::string Line(int columns) const;
 
   std::FILE* terminal_;
   std::string label_;
+  Columns columns_;
   std::int32_t maximum_ = 0;
   std::int32_t position_ = 0;
   std::int32_t count_ = 0;
   bool lineOpen_ = false;
+  int drawnColumns_ = 0;  // the terminal's width at the last draw
+  int drawnLength_ = 0;   // characters on the line at the last draw
   std::chrono::steady_clock::time_point lastDraw_{};
 };
+
+// How many terminal columns `text` (UTF-8) takes.
+int DisplayWidth(const std::string& text);
 
 }  // namespace korvalin::cli

@@ -2,17 +2,19 @@
 
 namespace korvalin {
 
-ExtractError ExtractError::CannotOpenFile(const std::string& path) {
-  return ExtractError("Cannot open file " + path);
+ExtractError ExtractError::CannotOpenFile(const std::string& path, std::error_code reason) {
+  return ExtractError("Cannot open file " + path, reason);
 }
 
 ExtractError ExtractError::StreamReadError() { return ExtractError("Stream read error"); }
 
-ExtractError ExtractError::CannotCreateFile(const std::string& name) {
-  return ExtractError("Cannot create file " + name);
+ExtractError ExtractError::CannotCreateFile(const std::string& name, std::error_code reason) {
+  return ExtractError("Cannot create file " + name, reason);
 }
 
-ExtractError ExtractError::StreamWriteError() { return ExtractError("Stream write error"); }
+ExtractError ExtractError::StreamWriteError(std::error_code reason) {
+  return ExtractError("Stream write error", reason);
+}
 
 ExtractError ExtractError::OutputLimitExceeded(std::uint64_t ratio) {
   return ExtractError("Output limit exceeded: the package writes more than " +

@@ -24,6 +24,9 @@ NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const st
                                      const PackageFile& package) {
   NativeFile fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode));
+  if (!fd.IsOpen()) {
+    throw ExtractError::CannotCreateFile(name, std::error_code(errno, std::generic_category()));
+  }
   const std::optional<FileFacts> facts = fd.Facts();
   if (!facts || !facts->regular || facts->identity == package.Identity() ||
       (facts->size > 0 && ::ftruncate(fd.Get(), 0) != 0)) {
@@ -37,7 +40,7 @@ NativeFile OutputFile::OpenNew(const std::filesystem::path& path, const std::str
   NativeFile fd(
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode));
   if (!fd.IsOpen() && errno != EEXIST) {
-    throw ExtractError::CannotCreateFile(name);
+    throw ExtractError::CannotCreateFile(name, std::error_code(errno, std::generic_category()));
   }
   return fd;
 }
@@ -48,7 +51,10 @@ void OutputFile::Write(std::span<const unsigned char> bytes) {
     if (put < 0 && errno == EINTR) {
       continue;
     }
-    if (put <= 0) {
+    if (put < 0) {
+      throw ExtractError::StreamWriteError(std::error_code(errno, std::generic_category()));
+    }
+    if (put == 0) {
       throw ExtractError::StreamWriteError();
     }
     bytes = bytes.subspan(static_cast<std::size_t>(put));
@@ -77,7 +83,7 @@ void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::
       continue;
     }
     if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-      throw ExtractError::StreamWriteError();
+      throw ExtractError::StreamWriteError(std::error_code(errno, std::generic_category()));
     }
     // The kernel cannot copy between these two files (or hit an error it
     // does not attribute to either side): go through memory, which tells

@@ -13,6 +13,10 @@ NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const st
                                      const PackageFile& package) {
   NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) {
+    throw ExtractError::CannotCreateFile(
+        name, std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+  }
   const std::optional<FileFacts> facts = file.Facts();
   if (!facts || !facts->regular || facts->identity == package.Identity() ||
       ::SetEndOfFile(file.Get()) == 0) {
@@ -25,8 +29,9 @@ NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const st
 NativeFile OutputFile::OpenNew(const std::filesystem::path& path, const std::string& name) {
   NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen() && ::GetLastError() != ERROR_FILE_EXISTS) {
-    throw ExtractError::CannotCreateFile(name);
+  if (const DWORD error = ::GetLastError(); !file.IsOpen() && error != ERROR_FILE_EXISTS) {
+    throw ExtractError::CannotCreateFile(
+        name, std::error_code(static_cast<int>(error), std::system_category()));
   }
   return file;
 }

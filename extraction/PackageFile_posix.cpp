@@ -10,10 +10,15 @@
 namespace korvalin {
 
 PackageFile::PackageFile(const std::filesystem::path& path) {
-  const auto fail = [&path] { return ExtractError::CannotOpenFile(Utf8FromPath(path)); };
+  const auto fail = [&path](std::error_code reason = {}) {
+    return ExtractError::CannotOpenFile(Utf8FromPath(path), reason);
+  };
   // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
   // file is refused right after.
   file_ = NativeFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file_.IsOpen()) {
+    throw fail(std::error_code(errno, std::generic_category()));
+  }
   const std::optional<FileFacts> facts = file_.Facts();
   if (!facts || !facts->regular) {
     throw fail();

@@ -9,10 +9,15 @@
 namespace korvalin {
 
 PackageFile::PackageFile(const std::filesystem::path& path) {
-  const auto fail = [&path] { return ExtractError::CannotOpenFile(Utf8FromPath(path)); };
+  const auto fail = [&path](std::error_code reason = {}) {
+    return ExtractError::CannotOpenFile(Utf8FromPath(path), reason);
+  };
   // Other readers may open the package too; writers are refused.
   file_ = NativeFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file_.IsOpen()) {
+    throw fail(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+  }
   const std::optional<FileFacts> facts = file_.Facts();
   if (!facts || !facts->regular) {
     throw fail();

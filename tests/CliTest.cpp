@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: MIT
 // korvalin-cli run as a user runs it.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "PackageBuilder.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
+#include "Utf8Path.h"
 
 namespace korvalin {
 namespace {
@@ -21,9 +24,9 @@ class CliTest : public ::testing::Test {
     return testing::RunProgram(KORVALIN_CLI, arguments, work.Path());
   }
 
-  // A package in the folder `pkgs`, named `name`.
+  // A package in the folder `pkgs`, at `name` (which may hold folders).
   std::string Package(const std::string& name, const PackageBuilder& package) {
-    std::filesystem::create_directories(work / "pkgs");
+    std::filesystem::create_directories((work / "pkgs" / name).parent_path());
     package.WriteTo(work / "pkgs" / name);
     return "pkgs/" + name;
   }
@@ -35,6 +38,15 @@ class CliTest : public ::testing::Test {
   testing::TempFolder work;
 };
 
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(nlohmann::json::parse(line));
+  }
+  return lines;
+}
+
 TEST_F(CliTest, ExtractsNextToThePackage) {
   const auto result = Cli({Package("a.cil", TwoClips())});
   EXPECT_EQ(result.exitCode, 0);
@@ -45,122 +57,181 @@ TEST_F(CliTest, ExtractsNextToThePackage) {
       (Files{{"a.cil", FilesIn(work / "pkgs").at("a.cil")}, {"one.wmf", "1"}, {"two.wmf", "22"}}));
 }
 
-TEST_F(CliTest, OutputFolderIsCreated) {
-  const auto result = Cli({"-o", "out/deeper", Package("a.cil", TwoClips())});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(FilesIn(work / "out/deeper"), (Files{{"one.wmf", "1"}, {"two.wmf", "22"}}));
-  EXPECT_EQ(FilesIn(work / "pkgs").size(), 1u);
+struct FolderCase {
+  std::string label;
+  std::vector<std::string> arguments;
+  bool created;
+
+  friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class CliOutputFolderTest : public CliTest, public ::testing::WithParamInterface<FolderCase> {};
+
+// -o DIR appears only when a package has something to put in it.
+TEST_P(CliOutputFolderTest, CreatedOnlyWhenSomethingIsWritten) {
+  Package("a.cil", TwoClips());
+  std::vector<std::string> arguments{"-o", "out/deeper"};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  Cli(arguments);
+  EXPECT_EQ(std::filesystem::exists(work / "out"), GetParam().created);
+  if (GetParam().created) {
+    EXPECT_EQ(FilesIn(work / "out/deeper"), (Files{{"one.wmf", "1"}, {"two.wmf", "22"}}));
+    EXPECT_EQ(FilesIn(work / "pkgs").size(), 1u);
+  }
 }
 
-TEST_F(CliTest, EachPackageRunsOnItsOwnAndFailuresSetTheExitCode) {
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliOutputFolderTest,
+    ::testing::Values(FolderCase{"written", {"pkgs/a.cil"}, true},
+                      FolderCase{"missing package", {"pkgs/missing.cil"}, false},
+                      FolderCase{"nothing selected", {"-x", "*", "pkgs/a.cil"}, false},
+                      FolderCase{"listing", {"-l", "pkgs/a.cil"}, false}),
+    [](const auto& test) { return std::regex_replace(test.param.label, std::regex(" "), "_"); });
+
+TEST_F(CliTest, EachPackageRunsOnItsOwnAndFailuresSayWhy) {
   const auto bad = Package("bad.cil", PackageBuilder().Record(u"kept", "k").Record(u"C:\\", "x"));
   const auto result = Cli({"-o", "out", Package("a.cil", TwoClips()), "pkgs/missing.cil", bad,
                            Package("b.cil", PackageBuilder().Record(u"b", "b"))});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, "Done. 2 files.\nDone. 1 files.\n");
-  EXPECT_EQ(result.err,
-            "korvalin-cli: pkgs/missing.cil: Cannot open file pkgs/missing.cil\n"
-            "korvalin-cli: pkgs/bad.cil: Cannot create file \n");
+  // The system's reason follows the engine's text; its wording is the
+  // system's own.
+  EXPECT_TRUE(std::regex_match(
+      result.err,
+      std::regex("korvalin-cli: pkgs/missing.cil: Cannot open file pkgs/missing.cil: [^\n]+\n"
+                 "korvalin-cli: pkgs/bad.cil: Cannot create file  \\(record at offset 35, "
+                 "stored name \"C:\\\\\"\\)\n")))
+      << result.err;
   EXPECT_EQ(FilesIn(work / "out"),
             (Files{{"one.wmf", "1"}, {"two.wmf", "22"}, {"kept", "k"}, {"b", "b"}}));
 }
 
-TEST_F(CliTest, ListWritesNothing) {
+TEST_F(CliTest, ListShowsOffsetSizeTypeAndNameWithTotals) {
   const auto result = Cli({"--list", Package("a.cil", TwoClips().Record(u"..", ""))});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out,
-            "           0          1  Clips\\one.wmf  ->  one.wmf\n"
-            "          60          2  two.wmf  ->  two.wmf\n"
-            "         102          0  ..  ->  (no valid file name)\n"
-            "3 records.\n");
+            "      Offset        Size  Type           Name\n"
+            "           0           1  data           one.wmf\n"
+            "          60           2  data           two.wmf\n"
+            "         102           0  data           (no valid file name: \"..\")\n"
+            "                       3                 3 records\n");
   EXPECT_EQ(FilesIn(work / "pkgs").size(), 1u);
 }
 
-TEST_F(CliTest, ListDoesNotPassControlCharactersToTheTerminal) {
-  const auto result = Cli({"-l", Package("a.cil", PackageBuilder().Record(u"\x1b[2Jx\ny", ""))});
-#ifdef _WIN32
-  const std::string outputName = "(no valid file name)";  // Windows holds no such name
-#else
-  const std::string outputName = "?[2Jx?y";
-#endif
-  EXPECT_EQ(result.out, "           0          0  ?[2Jx?y  ->  " + outputName + "\n1 records.\n");
+struct InertCase {
+  std::u16string storedName;
+  std::string exact;  // UTF-8
+  std::string shown;
+
+  friend void PrintTo(const InertCase& c, std::ostream* os) { *os << c.shown; }
+};
+
+class CliInertTextTest : public CliTest, public ::testing::WithParamInterface<InertCase> {};
+
+// A name can neither drive the terminal nor turn text around in a listing
+// or an error; JSON keeps it exactly.
+TEST_P(CliInertTextTest, ListingAndErrorsEscapeControlsJsonKeepsThem) {
+  const InertCase& c = GetParam();
+  // The trailing "\" leaves no output name: the error names the record.
+  const auto package = Package("a.cil", PackageBuilder().Record(c.storedName + u"\\", ""));
+  const auto listing = Cli({"-l", package});
+  EXPECT_NE(listing.out.find("(no valid file name: \"" + c.shown + "\\\")"), std::string::npos)
+      << listing.out;
+  const auto extraction = Cli({"-o", "out", package});
+  EXPECT_NE(extraction.err.find("stored name \"" + c.shown + "\\\")"), std::string::npos)
+      << extraction.err;
+  const auto json = JsonLines(Cli({"-l", "--json", package}).out);
+  ASSERT_EQ(json.size(), 2u);
+  EXPECT_EQ(json[0]["storedName"], c.exact + "\\");
 }
 
-std::vector<nlohmann::json> JsonLines(const std::string& text) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(nlohmann::json::parse(line));
-  }
-  return lines;
-}
+INSTANTIATE_TEST_SUITE_P(Names, CliInertTextTest,
+                         ::testing::Values(InertCase{u"\x1b[2Jx\ny", "\x1b[2Jx\ny",
+                                                     "?[2Jx?y"},  // C0
+                                           InertCase{u"\x9b"
+                                                     u"2J\x9d"
+                                                     u"0;t",
+                                                     "\xc2\x9b"
+                                                     "2J\xc2\x9d"
+                                                     "0;t",
+                                                     "?2J?0;t"},  // C1
+                                           InertCase{u"\x202e"
+                                                     u"gpj.exe",
+                                                     "\xe2\x80\xae"
+                                                     "gpj.exe",
+                                                     "?gpj.exe"},
+                                           InertCase{u"a\x2066"
+                                                     u"b\x2069",
+                                                     "a\xe2\x81\xa6"
+                                                     "b\xe2\x81\xa9",
+                                                     "a?b?"}));
 
 TEST_F(CliTest, JsonListing) {
   const auto package = Package("a.cil", TwoClips());
-  const auto lines = JsonLines(Cli({"-l", "--json", package}).out);
+  const auto lines = JsonLines(Cli({"-l", "--json", "-x", "two*", package}).out);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], (nlohmann::json{{"package", package},
                                       {"offset", 0},
                                       {"recordPosition", 20},
                                       {"dataSize", 1},
                                       {"storedName", "Clips\\one.wmf"},
-                                      {"outputName", "one.wmf"}}));
+                                      {"outputName", "one.wmf"},
+                                      {"type", "data"},
+                                      {"selected", true}}));
   EXPECT_EQ(lines[1]["offset"], 60);
-  EXPECT_EQ(lines[2], (nlohmann::json{{"package", package}, {"records", 2}}));
+  EXPECT_EQ(lines[1]["selected"], false);
+  EXPECT_EQ(lines[2], (nlohmann::json{{"package", package}, {"records", 1}, {"dataSize", 1}}));
 }
 
-TEST_F(CliTest, JsonExtractionReportsWrittenNamesAndErrors) {
+TEST_F(CliTest, JsonExtractionIsAManifestWithDigests) {
   std::filesystem::create_directories(work / "out");
   std::ofstream(work / "out" / "two.wmf") << "old";
-  const auto good = Package("a.cil", TwoClips());
-  const auto result = Cli({"--json", "-o", "out", "--on-conflict", "rename", good, "nope.cil"});
+  const auto good = Package("a.cil", TwoClips().Record(u"left out.txt", "-"));
+  const auto result =
+      Cli({"--json", "-o", "out", "--on-conflict", "rename", "-x", "*.txt", good, "nope.cil"});
   EXPECT_EQ(result.exitCode, 1);
   const auto lines = JsonLines(result.out);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0]["sha256"], "6b86b273ff34fce19d6b804eff5a3f5747ada4eaa22f1d49c01e52ddb7875b4b");
   EXPECT_EQ(lines[1]["outputName"], "two (1).wmf");
   EXPECT_EQ(lines[1]["written"], true);
-  EXPECT_EQ(lines[2], (nlohmann::json{{"package", good}, {"files", 2}}));
-  EXPECT_EQ(lines[3],
-            (nlohmann::json{{"package", "nope.cil"}, {"error", "Cannot open file nope.cil"}}));
-  EXPECT_EQ(result.err, "korvalin-cli: nope.cil: Cannot open file nope.cil\n");
+  EXPECT_EQ(lines[1]["sha256"], "785f3ec7eb32f30b90cd0fcf3657d388b5ff4297f2f9716ff66e9b69c05ddd09");
+  EXPECT_EQ(lines[2]["outputName"], "left out.txt");
+  EXPECT_EQ(lines[2]["selected"], false);
+  EXPECT_EQ(lines[3], (nlohmann::json{{"package", good}, {"files", 2}}));
+  EXPECT_EQ(lines[4]["error"], "Cannot open file nope.cil");
+  EXPECT_TRUE(lines[4].contains("reason"));
 }
 
-struct ConflictCase {
-  std::string policy;
-  std::string out;
-  Files files;
-
-  friend void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.policy; }
-};
-
-class CliConflictTest : public CliTest, public ::testing::WithParamInterface<ConflictCase> {};
-
-TEST_P(CliConflictTest, ExistingFiles) {
-  std::filesystem::create_directories(work / "out");
-  std::ofstream(work / "out" / "one.wmf") << "old";
-  const auto package = Package("a.cil", TwoClips().Record(u"two.wmf", "again"));
-  const auto result = Cli({"--on-conflict", GetParam().policy, "-o", "out", package});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, GetParam().out);
-  EXPECT_EQ(FilesIn(work / "out"), GetParam().files);
+TEST_F(CliTest, VerboseNamesEachWrittenFile) {
+  const auto result = Cli({"-v", "-o", "out", Package("a.cil", TwoClips())});
+  const auto shown = [](const char* name) {
+    return Utf8FromPath(std::filesystem::path("out") / name);
+  };
+  EXPECT_EQ(result.out, "written: " + shown("one.wmf") + " (1 byte)\nwritten: " + shown("two.wmf") +
+                            " (2 bytes)\nDone. 2 files.\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Policies, CliConflictTest,
-    ::testing::Values(
-        ConflictCase{"overwrite", "Done. 3 files.\n", {{"one.wmf", "1"}, {"two.wmf", "again"}}},
-        ConflictCase{"skip", "Done. 1 files.\n", {{"one.wmf", "old"}, {"two.wmf", "22"}}},
-        ConflictCase{"RENAME",
-                     "Done. 3 files.\n",
-                     {{"one.wmf", "old"},
-                      {"one (1).wmf", "1"},
-                      {"two.wmf", "22"},
-                      {"two (1).wmf", "again"}}}));
+// Only the names are the CLI's to parse; what each policy does to the files
+// is the engine's, tested there.
+TEST_F(CliTest, ConflictPolicyNamesReachTheRun) {
+  const std::map<std::string, std::string> expected{
+      {"overwrite", "new"}, {"skip", "old"}, {"rename", "old"}};
+  for (const auto& [policy, kept] : expected) {
+    const testing::TempFolder out;
+    std::ofstream(out / "one.wmf") << "old";
+    const auto package = Package("a.cil", PackageBuilder().Record(u"one.wmf", "new"));
+    Cli({"--on-conflict", policy, "-o", Utf8FromPath(out.Path()), package});
+    EXPECT_EQ(testing::ReadWholeFile(out / "one.wmf"), kept) << policy;
+    EXPECT_EQ(std::filesystem::exists(out / "one (1).wmf"), policy == "rename") << policy;
+  }
+}
 
 struct UsageCase {
   std::vector<std::string> arguments;
   int exitCode;
-  std::string out;
+  std::string out;  // its start
+  std::string err;  // the message between the prefix and the hint, or all of it
 
   friend void PrintTo(const UsageCase& c, std::ostream* os) {
     for (const auto& argument : c.arguments) *os << argument << ' ';
@@ -169,22 +240,192 @@ struct UsageCase {
 
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(CliUsageTest, ExitCodes) {
+TEST_P(CliUsageTest, ExitCodesAndMessages) {
   const auto result = Cli(GetParam().arguments);
   EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
   EXPECT_EQ(result.out.substr(0, GetParam().out.size()), GetParam().out);
   if (GetParam().exitCode == 2) {
-    EXPECT_NE(result.err, "");
+    EXPECT_EQ(result.err, "korvalin-cli: " + GetParam().err + "\nTry 'korvalin-cli --help'.\n");
+  } else {
+    EXPECT_EQ(result.err.substr(0, GetParam().err.size()), GetParam().err);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CliUsageTest,
-    ::testing::Values(UsageCase{{"--version"}, 0, "1.0.0.12\n"},
-                      UsageCase{{"--help"}, 0, "Writes out the files embedded"},
-                      UsageCase{{}, 2, ""}, UsageCase{{"--on-conflict", "ask", "a.cil"}, 2, ""},
-                      UsageCase{{"--no-such-option", "a.cil"}, 2, ""},
-                      UsageCase{{"-q", "missing.cil"}, 1, ""}));
+    ::testing::Values(
+        UsageCase{{"--version"}, 0, "korvalin-cli " KORVALIN_VERSION "\n", ""},
+        UsageCase{{"--help"}, 0, "Usage: korvalin-cli [options] PACKAGE...\n", ""},
+        UsageCase{{}, 2, "", "PACKAGE is required"},
+        UsageCase{{"--on-conflict", "ask", "a.cil"},
+                  2,
+                  "",
+                  "--on-conflict: 'ask' is none of overwrite, skip, rename"},
+        UsageCase{{"--on-conflict", "2", "a.cil"},
+                  2,
+                  "",
+                  "--on-conflict: '2' is none of overwrite, skip, rename"},
+        UsageCase{{"-o", "", "a.cil"}, 2, "", "--output: the folder name is empty"},
+        UsageCase{{"-j", "0", "a.cil"}, 2, "", "--jobs: '0' is not a number from 1 to 256"},
+        UsageCase{{"--max-output-ratio", "-1", "a.cil"},
+                  2,
+                  "",
+                  "--max-output-ratio: '-1' is not a whole number"},
+        UsageCase{{"--no-such-option", "a.cil"},
+                  2,
+                  "",
+                  "The following argument was not expected: --no-such-option"},
+        UsageCase{{"-"}, 2, "", "a package from standard input has no folder: give -o DIR"},
+        UsageCase{{"-l", "-", "-"}, 2, "", "standard input (\"-\") can be read only once"},
+        UsageCase{{"-p", "--json", "a.cil"},
+                  2,
+                  "",
+                  "--to-stdout writes the data alone: no --json or --verbose with it"},
+        UsageCase{{"-q", "missing.cil"}, 1, "", "korvalin-cli: missing.cil: Cannot open file "}));
+
+TEST_F(CliTest, HelpFitsEightyColumnsAndShowsNoInternals) {
+  const auto help = Cli({"--help"}).out;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+  for (const char* option : {"--output", "--subfolders", "--recursive", "--list", "--json",
+                             "--include", "--exclude", "--to-stdout", "--force", "--verbose",
+                             "--on-conflict", "--max-output-ratio", "--jobs", "--quiet"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.find("->"), std::string::npos);
+  EXPECT_EQ(help.find('{'), std::string::npos);
+}
+
+struct SelectionCase {
+  std::vector<std::string> patterns;
+  std::string out;
+
+  friend void PrintTo(const SelectionCase& c, std::ostream* os) {
+    for (const auto& pattern : c.patterns) *os << pattern << ' ';
+  }
+};
+
+class CliSelectionTest : public CliTest, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(CliSelectionTest, ToStdoutWritesTheSelectedDataInOrder) {
+  const auto package = Package("a.cil", PackageBuilder()
+                                            .Record(u"a.wmf", "A")
+                                            .Record(u"Clips\\b.WMF", "B")
+                                            .Record(u"thumb1.wmf", "T")
+                                            .Record(u"c.bmp", "C"));
+  std::vector<std::string> arguments{"-p", package};
+  arguments.insert(arguments.end(), GetParam().patterns.begin(), GetParam().patterns.end());
+  const auto result = Cli(arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(FilesIn(work / "pkgs").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, CliSelectionTest,
+                         ::testing::Values(SelectionCase{{}, "ABTC"},
+                                           SelectionCase{{"-i", "*.wmf"}, "ABT"},
+                                           SelectionCase{{"-i", "*.wmf", "-x", "THUMB*"}, "AB"},
+                                           SelectionCase{{"--exclude", "*.wmf"}, "C"},
+                                           SelectionCase{{"-i", "[ab].*"}, "AB"},
+                                           SelectionCase{{"-i", "?.bmp"}, "C"},
+                                           SelectionCase{{"-i", "A.WMF", "--include", "c*"}, "AC"},
+                                           SelectionCase{{"-i", "[!a-b]*"}, "TC"}));
+
+TEST_F(CliTest, SelectionCountsOnlyWhatItWrites) {
+  const auto result = Cli({"-o", "out", "-x", "one*", Package("a.cil", TwoClips())});
+  EXPECT_EQ(result.out, "Done. 1 files.\n");
+  EXPECT_EQ(FilesIn(work / "out"), (Files{{"two.wmf", "22"}}));
+}
+
+TEST_F(CliTest, RecursiveFindsPackagesAndSubfoldersKeepThemApart) {
+  Package("x/a.cil", PackageBuilder().Record(u"same.wmf", "x"));
+  Package("y/A.CIL", PackageBuilder().Record(u"same.wmf", "y"));
+  Package("y/notes.txt", PackageBuilder().Record(u"no.wmf", "n"));
+  const auto result = Cli({"-r", "-d", "-q", "-o", "out", "pkgs"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(FilesIn(work / "out/x/a"), (Files{{"same.wmf", "x"}}));
+  EXPECT_EQ(FilesIn(work / "out/y/A"), (Files{{"same.wmf", "y"}}));
+  EXPECT_FALSE(std::filesystem::exists(work / "out/y/notes"));
+  // Without -o each package's folder is next to it.
+  Cli({"-d", "-q", "pkgs/x/a.cil"});
+  EXPECT_EQ(FilesIn(work / "pkgs/x/a"), (Files{{"same.wmf", "x"}}));
+}
+
+TEST_F(CliTest, ParallelJobsPrintWhatOneJobPrints) {
+  std::vector<std::string> packages;
+  for (int i = 0; i < 6; ++i) {
+    const std::string stem = "p" + std::to_string(i);
+    PackageBuilder package;
+    for (int record = 0; record <= i * 40; ++record) {
+      package.Record(AsciiUnits(stem + "_" + std::to_string(record) + ".wmf"),
+                     std::string(static_cast<std::size_t>(record), 'd'));
+    }
+    packages.push_back(Package(stem + ".cil", package));
+  }
+  packages.insert(packages.begin() + 2, "pkgs/missing.cil");
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"--json"}, {"-v"}, {"-l"}}) {
+    std::filesystem::remove_all(work / "one");
+    std::filesystem::remove_all(work / "two");
+    std::vector<std::string> one{"-j", "1", "--on-conflict", "skip", "-o", "one"};
+    std::vector<std::string> two{"-j", "2", "--on-conflict", "skip", "-o", "two"};
+    for (auto* arguments : {&one, &two}) {
+      arguments->insert(arguments->end(), mode.begin(), mode.end());
+      arguments->insert(arguments->end(), packages.begin(), packages.end());
+    }
+    const auto sequential = Cli(one);
+    const auto parallel = Cli(two);
+    EXPECT_EQ(parallel.exitCode, 1);
+    EXPECT_EQ(parallel.exitCode, sequential.exitCode);
+    EXPECT_EQ(std::regex_replace(parallel.out, std::regex("two"), "one"), sequential.out);
+    EXPECT_EQ(parallel.err, sequential.err);
+    if (mode[0] != "-l") {
+      EXPECT_EQ(FilesIn(work / "one"), FilesIn(work / "two"));
+    }
+  }
+}
+
+struct ContentCase {
+  std::string type;
+  std::string data;
+
+  friend void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.type; }
+};
+
+class CliContentTypeTest : public CliTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(CliContentTypeTest, ListAndJsonShowTheDetectedType) {
+  const auto package = Package("a.cil", PackageBuilder().Record(u"clip", GetParam().data));
+  const auto lines = JsonLines(Cli({"-l", "--json", package}).out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["type"], GetParam().type);
+  const auto text = Cli({"-l", package}).out;
+  EXPECT_NE(text.find("  " + GetParam().type + " "), std::string::npos) << text;
+}
+
+std::string Le16(unsigned value) { return {char(value & 0xFF), char(value >> 8)}; }
+std::string Le32(unsigned value) { return Le16(value & 0xFFFF) + Le16(value >> 16); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CliContentTypeTest,
+    ::testing::Values(
+        ContentCase{"wmf-placeable", "\xD7\xCD\xC6\x9A" + std::string(18, '\0')},
+        ContentCase{"wmf", Le16(1) + Le16(9) + Le16(0x300) + Le32(100)},
+        ContentCase{"emf", Le32(1) + Le32(108) + std::string(32, '\0') + " EMF" + Le32(0x10000)},
+        ContentCase{"bmp", "BM" + Le32(66) + Le32(0) + Le32(54) + Le32(40) + Le32(1) + Le32(1) +
+                               Le16(1) + Le16(24)},
+        ContentCase{"dib", Le32(40) + Le32(1) + Le32(1) + Le16(1) + Le16(24) + Le32(0)},
+        ContentCase{"gif", "GIF89a" + Le16(1) + Le16(1)}, ContentCase{"jpeg", "\xFF\xD8\xFF\xE0"},
+        ContentCase{"png", "\x89PNG\r\n\x1A\n" + Le32(0)},
+        ContentCase{"tiff", std::string("II*\0", 4) + Le32(8)},
+        ContentCase{"wav", "RIFF" + Le32(36) + "WAVEfmt "},
+        ContentCase{"avi", "RIFF" + Le32(36) + "AVI LIST"},
+        ContentCase{"riff", "RIFF" + Le32(36) + "ACONanih"},
+        ContentCase{"midi", "MThd" + std::string("\0\0\0\6", 4)},
+        ContentCase{"data", "plain text, not a picture"}),
+    [](const auto& test) { return std::regex_replace(test.param.type, std::regex("-"), "_"); });
 
 TEST_F(CliTest, QuietPrintsNothingOnSuccess) {
   const auto result = Cli({"-q", Package("a.cil", TwoClips())});

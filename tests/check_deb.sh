@@ -90,7 +90,7 @@ unhardened=$(grep -v -- '-D_FORTIFY_SOURCE=' <<<"$compiles" || true)$(grep -v --
 
 # The programs, run from the scratch root.
 printed=$("$work/root/usr/bin/korvalin-cli" --version)
-[[ $printed == "$version" || $printed == *" $version" ]] ||
+[[ $printed == "korvalin-cli $version" ]] ||
   fail "installed korvalin-cli --version says '$printed'"
 "$make_demo" "$work/demo.cil" >/dev/null
 mkdir "$work/out"

@@ -36,11 +36,9 @@ foreach(file IN LISTS expected)
   endif()
 endforeach()
 
-# "korvalin-cli 1.0.0.12" or the bare version: the version ends the line.
 execute_process(COMMAND "${PREFIX}/bin/korvalin-cli" --version OUTPUT_VARIABLE printed
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
-string(REGEX MATCH "(^| )([^ ]*)$" last_word "${printed}")
-if(NOT CMAKE_MATCH_2 STREQUAL VERSION)
+if(NOT printed STREQUAL "korvalin-cli ${VERSION}")
   message(FATAL_ERROR "installed korvalin-cli --version says '${printed}', not ${VERSION}")
 endif()
 

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "CliOptions.h"
+#include "PackageReader.h"
+#include "PackageSources.h"
+#include "Report.h"
+#include "Selection.h"
+#include "TerminalProgress.h"
+
+namespace korvalin::cli {
+
+// A failure of the CLI's own, around the engine's.
+class RunError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The output folder could not be made.
+struct FolderError {
+  std::string message;
+  std::error_code reason;
+};
+
+// Where a record that failed with "Cannot create file" sits in the package,
+// for a message that lets the user find it.
+class RecordTracker {
+ public:
+  void Seen() { ++seen_; }
+  void Started(const EmbeddedRecord& record) { started_ = record; }
+  void Finished() { started_.reset(); }
+
+  // The record being written, or else the one after the last one seen: the
+  // engine gives up on a name before it asks about the record.
+  std::optional<EmbeddedRecord> Failing(const std::filesystem::path& path) const;
+
+ private:
+  std::size_t seen_ = 0;
+  std::optional<EmbeddedRecord> started_;
+};
+
+// Extracts the records `selection` takes from the package at `path` (the
+// source's own path, or where standard input was put). Throws
+// ExtractError, RunError or FolderError when it fails.
+std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSource& source,
+                            const Selection& selection, const CliOptions& options,
+                            const TerminalProgress::Columns& progressColumns, Report& report,
+                            RecordTracker& tracker);
+
+}  // namespace korvalin::cli

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "PackageSources.h"
+
+#include <algorithm>
+
+#include "Utf8Path.h"
+
+namespace korvalin::cli {
+namespace {
+
+bool HasPackageExtension(const std::filesystem::path& path) {
+  std::string extension = Utf8FromPath(path.extension());
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+  return extension == ".cil";
+}
+
+void Search(const std::filesystem::path& folder, std::vector<PackageSource>& sources,
+            std::vector<std::string>& errors) {
+  std::vector<PackageSource> found;
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator entry(folder, error);
+  for (; !error && entry != std::filesystem::recursive_directory_iterator();
+       entry.increment(error)) {
+    std::error_code typeError;
+    if (entry->is_regular_file(typeError) && HasPackageExtension(entry->path())) {
+      found.push_back({entry->path(), Utf8FromPath(entry->path()),
+                       entry->path().parent_path().lexically_relative(folder)});
+    }
+  }
+  if (error) {
+    errors.push_back(Utf8FromPath(folder) + ": cannot search the folder: " + error.message());
+  }
+  std::sort(found.begin(), found.end(),
+            [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
+  sources.insert(sources.end(), found.begin(), found.end());
+}
+
+}  // namespace
+
+std::vector<PackageSource> FindPackages(const CliOptions& options,
+                                        std::vector<std::string>& errors) {
+  std::vector<PackageSource> sources;
+  for (const std::filesystem::path& argument : options.packages) {
+    std::error_code error;
+    if (options.recursive && argument != "-" && std::filesystem::is_directory(argument, error)) {
+      Search(argument, sources, errors);
+    } else {
+      sources.push_back({argument, Utf8FromPath(argument), {}});
+    }
+  }
+  return sources;
+}
+
+}  // namespace korvalin::cli

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliOptions.h"
+
+namespace korvalin::cli {
+
+// One package a run goes through.
+struct PackageSource {
+  std::filesystem::path path;  // "-" for standard input
+  std::string shown;           // UTF-8, as messages and reports name it
+  // The folder between a folder argument of -r and the package, kept under
+  // the output folder with -d so that packages of one name stay apart.
+  std::filesystem::path foundUnder;
+
+  bool IsStandardInput() const { return path == "-"; }
+};
+
+// The packages the arguments name, in their order; with -r, the *.cil files
+// (any case) under folder arguments, sorted. Folders that cannot be
+// searched are reported in `errors`.
+std::vector<PackageSource> FindPackages(const CliOptions& options,
+                                        std::vector<std::string>& errors);
+
+}  // namespace korvalin::cli

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "RunCli.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "OrderedOutput.h"
+#include "PackageSources.h"
+#include "ParseArguments.h"
+#include "Printable.h"
+#include "RunPackage.h"
+#include "TerminalProgress.h"
+
+namespace korvalin::cli {
+namespace {
+
+constexpr int kFailed = 1;
+
+// Runs every package, `jobs` at a time; returns whether all succeeded.
+bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options, unsigned jobs,
+            OrderedOutput& output, const TerminalProgress::Columns& progressColumns) {
+  std::atomic<std::size_t> next = 0;
+  std::atomic<bool> allSucceeded = true;
+  // What a package's run does not handle itself ends the whole run; it is
+  // carried out of the helper threads and thrown again here.
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (std::size_t i = next++; i < sources.size(); i = next++) {
+        if (!RunPackage(sources[i], options, output, i, progressColumns)) {
+          allSucceeded = false;
+        }
+        output.Close(i);
+      }
+    } catch (...) {
+      next = sources.size();
+      const std::scoped_lock lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (unsigned i = 1; i < jobs; ++i) {
+    helpers.emplace_back(work);
+  }
+  work();
+  helpers.clear();  // joins them
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  return allSucceeded;
+}
+
+}  // namespace
+
+int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
+  const auto parsed = ParseArguments(commandLine);
+  if (const int* exitCode = std::get_if<int>(&parsed)) {
+    return *exitCode;
+  }
+  const CliOptions& options = std::get<CliOptions>(parsed);
+  if (options.mode == Mode::toStdout && !options.force && terminal.outputIsTerminal) {
+    return UsageError("--to-stdout: standard output is a terminal; give -f to write there anyway");
+  }
+
+  std::vector<std::string> searchErrors;
+  const std::vector<PackageSource> sources = FindPackages(options, searchErrors);
+  for (const std::string& error : searchErrors) {
+    std::fprintf(stderr, "korvalin-cli: %s\n", Printable(error).c_str());
+  }
+
+  // The data of -p comes in package order, so one package at a time.
+  const unsigned jobs = options.mode == Mode::toStdout
+                            ? 1
+                            : static_cast<unsigned>(std::min<std::size_t>(
+                                  options.jobs, std::max<std::size_t>(sources.size(), 1)));
+  // One bar at a time, and none among lines that report each record.
+  const bool showProgress = jobs == 1 && options.mode == Mode::extract && !options.quiet &&
+                            !options.verbose && options.format == Format::text &&
+                            terminal.errorIsTerminal;
+
+  OrderedOutput output(stdout, stderr, sources.size());
+  bool allSucceeded = false;
+  try {
+    allSucceeded = RunAll(sources, options, jobs, output,
+                          showProgress ? terminal.columns : TerminalProgress::Columns());
+  } catch (const std::exception& error) {
+    // Not a package's failure, such as memory running out: stop here.
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvalin-cli: %s\n", Printable(error.what()).c_str());
+    return kFailed;
+  }
+  if (const auto error = output.OutError()) {
+    ReportWriteError(*error);
+    return kFailed;
+  }
+  return allSucceeded && searchErrors.empty() ? 0 : kFailed;
+}
+
+}  // namespace korvalin::cli

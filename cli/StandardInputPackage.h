@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace korvalin::cli {
+
+// The package read from standard input, as a file the engine can open and
+// read at any offset. A pipe or terminal is copied into a temporary file
+// that has no name in any folder (Linux) or removes itself when closed
+// (Windows); a regular file is read where it is. One version per system.
+class StandardInputPackage {
+ public:
+  // Throws SpoolError when standard input cannot be read or copied.
+  StandardInputPackage();
+  StandardInputPackage(const StandardInputPackage&) = delete;
+  StandardInputPackage& operator=(const StandardInputPackage&) = delete;
+  ~StandardInputPackage();
+
+  // A path that opens the package for as long as this object lives.
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  struct Spool;
+  std::unique_ptr<Spool> spool_;
+  std::filesystem::path path_;
+};
+
+class SpoolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace korvalin::cli

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "StandardInputPackage.h"
+
+namespace korvalin::cli {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw SpoolError(what + ": " + std::strerror(errno));
+}
+
+int OpenUnnamedFile(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd != -1 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+    return fd;
+  }
+  // A file system without unnamed files: make one and remove its name.
+  std::string name = (folder / "korvalin-cli-stdin-XXXXXX").string();
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named != -1) {
+    ::unlink(name.c_str());
+  }
+  return named;
+}
+
+void CopyAll(int from, int to) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (;;) {
+    const ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got == 0) {
+      return;
+    }
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail("cannot read standard input");
+    }
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t now = ::write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
+      if (now < 0) {
+        if (errno == EINTR) continue;
+        Fail("cannot copy standard input to a temporary file");
+      }
+      put += now;
+    }
+  }
+}
+
+}  // namespace
+
+struct StandardInputPackage::Spool {
+  int fd = -1;
+  ~Spool() {
+    if (fd != -1) ::close(fd);
+  }
+};
+
+StandardInputPackage::StandardInputPackage() : spool_(std::make_unique<Spool>()) {
+  struct stat facts {};
+  if (::fstat(STDIN_FILENO, &facts) == 0 && S_ISREG(facts.st_mode)) {
+    // Opened anew, the file is read from its start at any offset.
+    path_ = "/proc/self/fd/" + std::to_string(STDIN_FILENO);
+    return;
+  }
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  spool_->fd = OpenUnnamedFile(error ? std::filesystem::path("/tmp") : folder);
+  if (spool_->fd == -1) {
+    Fail("cannot make a temporary file for standard input");
+  }
+  CopyAll(STDIN_FILENO, spool_->fd);
+  path_ = "/proc/self/fd/" + std::to_string(spool_->fd);
+}
+
+StandardInputPackage::~StandardInputPackage() = default;
+
+}  // namespace korvalin::cli

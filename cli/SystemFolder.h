@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+
+namespace korvalin::cli {
+
+// Whether `folder` is one of the system's own that stand for devices and
+// processes (/dev, /proc, /sys on Linux), such as the folder of /dev/stdin.
+// A package reached there has no folder of its own to write into.
+bool IsSystemFolder(const std::filesystem::path& folder);
+
+}  // namespace korvalin::cli
