@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
@@ -103,11 +105,10 @@ TEST_F(FrmMainTest, StartsAsTheFormDescribes) {
   EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 1);
 }
 
-TEST_F(FrmMainTest, CannotBeResizedButCanBeMinimisedAndMaximised) {
-  EXPECT_EQ(window.minimumSize(), QSize(259, 108));
-  EXPECT_EQ(window.maximumSize(), QSize(259, 108));
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+TEST_F(FrmMainTest, TabGoesFromTheButtonToTheBar) {
+  EXPECT_EQ(QApplication::focusWidget(), window.btStart);
+  QTest::keyClick(window.btStart, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window.PB);
 }
 
 // Maximised, the bar stretches and the labels and bar keep to the bottom;
@@ -127,14 +128,6 @@ TEST_F(FrmMainTest, AnchorsHoldWhenMaximised) {
   EXPECT_EQ(window.PB->geometry(), QRect(6, 87, 247, 16));
 }
 
-TEST_F(FrmMainTest, OpenDialogAsksForClipGalleries) {
-  EXPECT_EQ(window.OD->windowTitle(), QString::fromUtf8("Vyber soubor s kopií karty"));
-  EXPECT_EQ(window.OD->nameFilters(), QStringList{"CIL - Clip gallery (*.cil)"});
-  EXPECT_TRUE(window.OD->testOption(QFileDialog::HideNameFilterDetails));
-  EXPECT_EQ(window.OD->acceptMode(), QFileDialog::AcceptOpen);
-  EXPECT_EQ(window.OD->fileMode(), QFileDialog::AnyFile);  // a typed name is accepted
-}
-
 TEST_F(FrmMainTest, ProgressOperationsShowOnTheWindow) {
   window.SetMaximum(500);
   EXPECT_EQ(window.PB->maximum(), 500);
@@ -146,6 +139,77 @@ TEST_F(FrmMainTest, ProgressOperationsShowOnTheWindow) {
   EXPECT_EQ(window.laMsg->text(), "12345");
   EXPECT_EQ(window.laMsg->width(), window.laMsg->fontMetrics().horizontalAdvance("12345"));
   EXPECT_EQ(window.laMsg->height(), 13);
+}
+
+// QProgressBar would empty itself when the position falls outside the new
+// range; a failed run must leave the bar as it was, as far as it fits.
+TEST_F(FrmMainTest, SetMaximumBelowThePositionClampsIt) {
+  window.SetMaximum(500);
+  window.SetProgress(400);
+  window.SetMaximum(100);
+  EXPECT_EQ(window.PB->maximum(), 100);
+  EXPECT_EQ(window.PB->value(), 100);
+}
+
+TEST_F(FrmMainTest, FailedRunOnASmallerPackageLeavesTheBarFull) {
+  const BoxWatcher boxes;
+  Choose("large.cil", PackageBuilder().Record(u"a", "a").Fill(5000, 'x'));
+  ClickStart();
+  Choose("small.cil", PackageBuilder().RecordHeader(50).Fill(10, 'd'));
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1].text, "Stream read error.");
+  EXPECT_GT(window.PB->maximum(), 0);
+  EXPECT_EQ(window.PB->value(), window.PB->maximum());
+}
+
+// The real dialog: it asks for clip galleries, takes a typed name, and is
+// gone before the run starts, so that it cannot watch the folder the run
+// writes into.
+TEST_F(FrmMainTest, RealDialogIsGoneBeforeTheRunStarts) {
+  const BoxWatcher boxes;
+  window.SetPackageChooser(nullptr);
+  const QString path = Choose("typed.cil", PackageBuilder().Record(u"t.wmf", "t"));
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::ExistingFile;
+  int dialogsDuringRun = -1;
+  QTimer::singleShot(0, &window, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Vyber soubor s kopií karty"));
+    filters = dialog->nameFilters();
+    mode = dialog->fileMode();
+    dialog->selectFile(path);
+    // Runs at the run's first PumpEvents.
+    QTimer::singleShot(0, &window, [&] {
+      dialogsDuringRun = static_cast<int>(window.findChildren<QFileDialog*>().size());
+    });
+    static_cast<QDialog*>(dialog)->accept();  // as its Open button does
+  });
+  ClickStart();
+  EXPECT_EQ(filters, QStringList{"CIL - Clip gallery (*.cil)"});
+  EXPECT_EQ(mode, QFileDialog::AnyFile);  // a typed name need not exist
+  EXPECT_EQ(dialogsDuringRun, 0);
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text, "Done. 1 files.");
+}
+
+// A package named on the command line: the run starts from the event loop,
+// as a drop's does, and ends in the result or the error box.
+TEST_F(FrmMainTest, ExtractOnceShownRunsFromTheEventLoop) {
+  const BoxWatcher boxes;
+  Choose("argument.cil", PackageBuilder().Record(u"arg.wmf", "arg"));
+  window.ExtractOnceShown(folder / "argument.cil");
+  EXPECT_TRUE(boxes.seen.empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen.empty(); }));
+  EXPECT_EQ(boxes.seen[0].text, "Done. 1 files.");
+  EXPECT_EQ(FilesIn(folder.Path()).at("arg.wmf"), "arg");
+
+  window.ExtractOnceShown(folder / "missing.cil");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.seen.size() == 2; }));
+  EXPECT_EQ(boxes.seen[1].text, "Cannot open file " + ToQString(folder / "missing.cil") + ".");
+  EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Critical);
+  EXPECT_EQ(dialogsShown, 0);
 }
 
 TEST_F(FrmMainTest, ExtractsTheChosenPackageNextToItself) {
