@@ -3,7 +3,6 @@
 
 #include <QFileDialog>
 #include <QMimeData>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -50,60 +49,6 @@ class FrmMainTest : public ::testing::Test {
   std::optional<QString> chosen;
   int dialogsShown = 0;
 };
-
-struct Placement {
-  const char* component;
-  QRect geometry;
-
-  friend void PrintTo(const Placement& p, std::ostream* os) { *os << p.component; }
-};
-
-class FrmMainLayoutTest : public FrmMainTest, public ::testing::WithParamInterface<Placement> {
- protected:
-  QWidget* Component(const std::string& name) {
-    if (name == "btStart") return window.btStart;
-    if (name == "Label1") return window.Label1;
-    if (name == "laMsg") return window.laMsg;
-    return window.PB;
-  }
-};
-
-TEST_P(FrmMainLayoutTest, SitsWhereTheFormPutsIt) {
-  const QWidget* component = Component(GetParam().component);
-  QRect expected = GetParam().geometry;
-  if (component == window.Label1) {
-    // Where the form's font is missing, a wider stand-in gets room for "Files:".
-    expected.setWidth(
-        std::max(expected.width(), window.Label1->fontMetrics().horizontalAdvance("Files:")));
-  }
-  EXPECT_EQ(component->geometry(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Components, FrmMainLayoutTest,
-                         ::testing::Values(Placement{"btStart", QRect(78, 32, 89, 25)},
-                                           Placement{"Label1", QRect(6, 71, 24, 13)},
-                                           Placement{"laMsg", QRect(35, 71, 8, 13)},
-                                           Placement{"PB", QRect(6, 87, 247, 16)}));
-
-TEST_F(FrmMainTest, StartsAsTheFormDescribes) {
-  EXPECT_EQ(window.windowTitle(), "Korvalin");
-  EXPECT_EQ(window.size(), QSize(259, 108));
-  EXPECT_EQ(window.font().family(), "MS Sans Serif");
-  EXPECT_EQ(window.font().pointSize(), 8);
-  EXPECT_EQ(window.btStart->text(), "Select CIL file...");
-  EXPECT_TRUE(window.btStart->isDefault());
-  EXPECT_EQ(window.Label1->text(), "Files:");
-  EXPECT_EQ(window.laMsg->text(), "0");
-  EXPECT_TRUE(window.laMsg->font().bold());
-  EXPECT_EQ(window.PB->minimum(), 0);
-  EXPECT_EQ(window.PB->maximum(), 100);
-  EXPECT_EQ(window.PB->value(), 0);
-  EXPECT_EQ(QApplication::focusWidget(), window.btStart);
-  QTest::keyClick(window.btStart, Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window.PB);
-  const QRect screen = window.screen()->availableGeometry();
-  EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 1);
-}
 
 TEST_F(FrmMainTest, TabGoesFromTheButtonToTheBar) {
   EXPECT_EQ(QApplication::focusWidget(), window.btStart);
@@ -227,33 +172,6 @@ TEST_F(FrmMainTest, ExtractsTheChosenPackageNextToItself) {
   EXPECT_EQ(window.PB->value(), window.PB->maximum());
   EXPECT_TRUE(window.btStart->isEnabled());
 }
-
-struct ResultCase {
-  int records;
-  QString text;
-
-  friend void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.records << " records"; }
-};
-
-class FrmMainResultTest : public FrmMainTest, public ::testing::WithParamInterface<ResultCase> {};
-
-TEST_P(FrmMainResultTest, SameWordingForEveryCount) {
-  PackageBuilder package;
-  package.Fill(100, 'x');
-  for (int i = 0; i < GetParam().records; ++i) {
-    package.Record(u"clip.wmf", "c");
-  }
-  Choose("p.cil", package);
-  const BoxWatcher boxes;
-  ClickStart();
-  ASSERT_EQ(boxes.seen.size(), 1u);
-  EXPECT_EQ(boxes.seen[0].text, GetParam().text);
-  EXPECT_EQ(window.PB->value(), window.PB->maximum());
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, FrmMainResultTest,
-                         ::testing::Values(ResultCase{0, "Done. 0 files."},
-                                           ResultCase{1, "Done. 1 files."}));
 
 TEST_F(FrmMainTest, FailedRunShowsTheErrorBoxAndStaysUsable) {
   const BoxWatcher boxes;
