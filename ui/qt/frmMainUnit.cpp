@@ -36,6 +36,9 @@ constexpr QRect kProgressBar(6, 87, 247, 16);
 // resized, which it needs in order to maximise it, finds no other size to drag
 // it to. Maximised, window managers leave the steps aside.
 constexpr int kNoDragStep = 32767;
+// During a run the count and the bar are drawn at most this often: drawing
+// them after every file cost more than writing the file.
+constexpr qint64 kRunFrameMilliseconds = 16;
 
 // Thrown by PumpEvents to stop a run whose window was closed.
 struct RunStopped {};
@@ -158,8 +161,10 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
     explicit RunScope(TfrmMain& window) : window_(window) {
       window_.running_ = true;
       window_.btStart->setEnabled(false);
+      window_.SetProgressDrawn(false);
     }
     ~RunScope() {
+      window_.SetProgressDrawn(true);
       window_.running_ = false;
       window_.btStart->setEnabled(true);
     }
@@ -203,11 +208,26 @@ void TfrmMain::ShowCount(std::int32_t count) {
   FitWidthToText(*laMsg);
 }
 
+// Every call handles all pending events, input included. The count and the
+// bar hold their values at once, but are drawn only when a frame is due.
 void TfrmMain::PumpEvents() {
+  const bool frameDue = !lastFrame_.isValid() || lastFrame_.elapsed() >= kRunFrameMilliseconds;
+  if (frameDue) {
+    lastFrame_.start();
+    SetProgressDrawn(true);
+  }
   QCoreApplication::processEvents();
+  if (frameDue) {
+    SetProgressDrawn(false);
+  }
   if (closeRequested_) {
     throw RunStopped{};
   }
+}
+
+void TfrmMain::SetProgressDrawn(bool drawn) {
+  laMsg->setUpdatesEnabled(drawn);
+  PB->setUpdatesEnabled(drawn);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -65,6 +66,7 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
   std::optional<QString> ChoosePackage();
   void ExtractPackage(const std::filesystem::path& package);
   void StartPendingRun();
+  void SetProgressDrawn(bool drawn);
   void PlaceAnchoredComponents();
   void ApplyBorderStyle();
 
@@ -72,4 +74,5 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
   bool running_ = false;
   bool closeRequested_ = false;
   std::optional<std::filesystem::path> pendingPackage_;
+  QElapsedTimer lastFrame_;  // when the count and the bar were last drawn in a run
 };
