@@ -38,9 +38,13 @@ wait_for_main_window() {
 }
 
 wait_for_box() {
-  local box
-  for _ in $(seq "$(($2 / 15 + 1))"); do
-    box=$(wait_for_window '^Korvalin$' "$1") && { echo "$box"; return 0; }
+  local deadline=$((SECONDS + $2)) id
+  while ((SECONDS < deadline)); do
+    for id in $(xdotool search --onlyvisible --name '^Korvalin$' 2>/dev/null); do
+      [[ $id != "$1" && $(xdotool getwindowname "$id" 2>/dev/null) == Korvalin ]] &&
+        { echo "$id"; return 0; }
+    done
+    sleep 0.1
   done
   return 1
 }
