@@ -14,7 +14,7 @@
 #   choose_in_open_dialog MAIN PATH
 #                                  clicks the button, types PATH into the file
 #                                  dialog and presses Enter; returns once the
-#                                  dialog has closed
+#                                  dialog has closed (typing again if it did not)
 #   press_ok BOX                   closes a message box with Enter and waits
 #                                  until it has gone
 #   box_text BOX                   prints the text of a message box (by OCR;
@@ -64,11 +64,20 @@ choose_in_open_dialog() {
     echo "the file dialog did not open" >&2
     return 1
   }
-  focus_window "$dialog" || true
-  xdotool type --delay 2 "$path"
-  sleep 0.2
-  xdotool key Return
-  wait_until_gone "$dialog"
+  # On a busy machine the dialog can take the keyboard late, and the first
+  # keys go astray: then a person types the name again.
+  for _ in 1 2 3; do
+    focus_window "$dialog" || true
+    xdotool key ctrl+a
+    xdotool type --delay 2 "$path"
+    sleep 0.2
+    xdotool key Return
+    for _ in $(seq 50); do
+      xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$dialog" || return 0
+      sleep 0.1
+    done
+  done
+  return 1
 }
 
 press_ok() {

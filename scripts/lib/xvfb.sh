@@ -61,7 +61,7 @@ start_openbox() {
   mkdir -p "$work/openbox-home"
   HOME=$work/openbox-home XDG_CONFIG_HOME=$work/openbox-home XDG_CACHE_HOME=$work/openbox-home \
     start_in_background "$work" openbox >/dev/null 2>&1
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.1
   done
