@@ -21,6 +21,8 @@
 #   child_geometries ID            prints "WIDTHxHEIGHT+X+Y" of each child window
 #   title_text_width ID            prints the width in pixels of the caption's
 #                                  text in a window's title bar
+#   drag_pointer X Y DX DY         drags with the left button from X,Y by DX,DY in
+#                                  steps, slowly enough for a window manager
 #   popups_shown PID               prints the ids of visible popups of process
 #                                  PID: windows no window manager frames, such
 #                                  as menus and completion lists
@@ -127,4 +129,17 @@ popups_shown() {
     xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
   done
   return 0
+}
+
+drag_pointer() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.2
+  for step in 1 2 3 4 5 6; do
+    xdotool mousemove "$(($1 + $3 * step / 6))" "$(($2 + $4 * step / 6))"
+    sleep 0.1
+  done
+  sleep 0.2
+  xdotool mouseup 1
 }

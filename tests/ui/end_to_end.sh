@@ -150,13 +150,17 @@ expect_equal "size after restoring" "${width}x${height}" "259x108"
 sleep 0.3
 expect_layout "$main" 259 108
 
-# Dragging the bottom-right corner does not resize it.
+# Dragging the frame's bottom-right grip or its right edge does not resize it
+# (openbox resizes a window that allows it with either).
 read -r x y width height < <(client_geometry "$main")
-xdotool mousemove "$((x + width + 1))" "$((y + height + 2))" mousedown 1 \
-  mousemove "$((x + width + 120))" "$((y + height + 90))" sleep 0.3 mouseup 1
+drag_pointer "$((x + width - 2))" "$((y + height + 3))" 120 90
 sleep 0.3
 read -r _ _ width height < <(client_geometry "$main")
-expect_equal "size after dragging the corner" "${width}x${height}" "259x108"
+expect_equal "size after dragging the grip" "${width}x${height}" "259x108"
+drag_pointer "$((x + width))" "$((y + height / 2))" 100 0
+sleep 0.3
+read -r _ _ width height < <(client_geometry "$main")
+expect_equal "size after dragging the edge" "${width}x${height}" "259x108"
 
 wmctrl -i -c "$main"
 wait_until_gone "$main" || fail "the window did not close"

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <utility>
@@ -231,6 +232,7 @@ void TfrmMain::SetProgressDrawn(bool drawn) {
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
+  ApplyBorderStyle();  // again, now that the native window exists
   QWidget::showEvent(event);
   if (pendingPackage_) {
     StartPendingRun();
@@ -266,11 +268,18 @@ void TfrmMain::changeEvent(QEvent* event) {
 void TfrmMain::ApplyBorderStyle() {
   setMinimumSize(kClientSize);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // For a window manager that keeps to the steps even when maximising, there
+  // are none while maximised.
+  const QSize step = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)
+                         ? QSize(0, 0)
+                         : QSize(kNoDragStep, kNoDragStep);
   setBaseSize(kClientSize);
-  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-    setSizeIncrement(0, 0);  // for a window manager that keeps to the steps even then
-  } else {
-    setSizeIncrement(kNoDragStep, kNoDragStep);
+  setSizeIncrement(step);
+  // The widget hands base size and steps on to its native window only when
+  // they change, and not when it creates that window: set them there too.
+  if (QWindow* const window = windowHandle()) {
+    window->setBaseSize(kClientSize);
+    window->setSizeIncrement(step);
   }
 }
 
