@@ -30,7 +30,7 @@ wait_for_main_window() {
     for id in $(xdotool search --onlyvisible --name '^Korvalin$' 2>/dev/null); do
       [[ $(xdotool getwindowname "$id" 2>/dev/null) == Korvalin ]] || continue
       # The boxes are transient for the window; the window is for none.
-      xprop -id "$id" WM_TRANSIENT_FOR | grep -q 'not found' && { echo "$id"; return 0; }
+      [[ $(xprop -id "$id" WM_TRANSIENT_FOR) == *'not found'* ]] && { echo "$id"; return 0; }
     done
     sleep 0.1
   done
@@ -73,7 +73,7 @@ choose_in_open_dialog() {
     sleep 0.2
     xdotool key Return
     for _ in $(seq 50); do
-      xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$dialog" || return 0
+      is_visible "$dialog" || return 0
       sleep 0.1
     done
   done
@@ -90,5 +90,5 @@ box_text() {
   # Read off the screen: the box's first line of text, above its button.
   sleep 0.3  # drawn by then
   import -window "$1" png:- | convert png:- -resize 400% -colorspace Gray png:- |
-    tesseract - - 2>/dev/null | grep -v '^[[:space:]]*$' | head -n 1
+    tesseract - - 2>/dev/null | awk 'NF && !found { print; found = 1 }'
 }

@@ -14,6 +14,7 @@
 #   wait_for_window REGEX [IDS]    prints the id of a visible window whose name
 #                                  matches REGEX (case counts) and is none of IDS
 #                                  (15 s at most)
+#   is_visible ID                  whether window ID is visible
 #   wait_until_gone ID             waits until window ID is no longer visible
 #   client_geometry ID             prints "X Y WIDTH HEIGHT" of a window's client
 #                                  area, X and Y on the screen
@@ -64,7 +65,7 @@ start_openbox() {
   HOME=$work/openbox-home XDG_CONFIG_HOME=$work/openbox-home XDG_CACHE_HOME=$work/openbox-home \
     start_in_background "$work" openbox >/dev/null 2>&1
   for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]] && return 0
     sleep 0.1
   done
   echo "openbox did not start" >&2
@@ -85,9 +86,18 @@ wait_for_window() {
   return 1
 }
 
+# Whole outputs are read before matching, here and below: a grep -q that
+# stops reading early would end the writer with SIGPIPE, which pipefail takes
+# for a failure.
+is_visible() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name '.*' 2>/dev/null) || true
+  grep -qx "$1" <<<"$ids"
+}
+
 wait_until_gone() {
   for _ in $(seq 150); do
-    xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1" || return 0
+    is_visible "$1" || return 0
     sleep 0.1
   done
   return 1
@@ -122,11 +132,12 @@ title_text_width() {
 }
 
 popups_shown() {
-  local id
+  local id info
   for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-    xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q " = $1\$" || continue
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+    [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $1" ]] || continue
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    [[ $info == *'Override Redirect State: yes'* && $info == *'Map State: IsViewable'* ]] &&
+      echo "$id"
   done
   return 0
 }

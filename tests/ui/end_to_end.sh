@@ -42,8 +42,9 @@ expect_equal() {  # WHAT ACTUAL EXPECTED
 # --version and --help need no display.
 expect_equal "korvalin --version without a display" "$(env -u DISPLAY "$korvalin" --version)" \
   "korvalin $version"
-env -u DISPLAY "$korvalin" --help | grep -q '^Usage: korvalin \[options\] \[PACKAGE\]$' ||
-  fail "korvalin --help without a display printed no usage"
+help=$(env -u DISPLAY "$korvalin" --help)
+grep -qx 'Usage: korvalin \[options\] \[PACKAGE\]' <<<"$help" ||
+  fail "korvalin --help without a display printed no usage: $help"
 
 start_xvfb "$work" 1024x768
 start_openbox "$work"
@@ -83,7 +84,7 @@ main=$(wait_for_main_window) || fail "the window did not open"
 sleep 0.5
 
 # The program's icon on the window, from inside the program.
-xprop -id "$main" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || fail "the window has no icon"
+[[ $(xprop -id "$main" _NET_WM_ICON) == '_NET_WM_ICON(CARDINAL) = '* ]] || fail "the window has no icon"
 
 # Opens with the form's client size and layout, its frame centred.
 read -r x y width height < <(client_geometry "$main")
