@@ -1,8 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The window as a person meets it, in a real X server with a real window
-# manager (openbox) and a scratch home: the real file dialog, a package of a
-# few thousand records, the error box for a typed name that does not exist,
+# manager (openbox) and a scratch home: the real file dialog, a package of
+# 10,000 records, the error box for a typed name that does not exist,
 # maximising and restoring, the boxes' captions, a package named on the
 # command line, and nothing left behind in the home folders. Geometry is read
 # exactly from the X server (each widget a native window); the boxes' texts
@@ -16,7 +16,9 @@ korvalin=$1
 make_demo=$2
 many_records=$3
 version=$4
-records=3000
+# Enough records that a dialog left watching the output folder shows: kept
+# alive, it made 6,000 records take 22 s instead of 1 s.
+records=10000
 
 for tool in Xvfb openbox xdotool wmctrl xwininfo xprop import convert tesseract; do
   command -v "$tool" >/dev/null || { echo "end_to_end: $tool is not installed" >&2; exit 1; }
@@ -104,12 +106,12 @@ wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
 sleep 0.5
 expect_caption_whole "$main" "the window"
 
-# A package of a few thousand records through the real dialog. The bound
-# catches a run that the dialog slows down a hundredfold, nothing finer.
+# A package of many records through the real dialog. The bound catches a run
+# that the dialog slows down tenfold or more, nothing finer.
 "$many_records" "$work/pkgs/many.cil" "$records"
 started=$SECONDS
 choose_in_open_dialog "$main" "$work/pkgs/many.cil" || fail "the dialog did not take the path"
-box=$(wait_for_box "$main" 30) || fail "no box 30 s after choosing $records records"
+box=$(wait_for_box "$main" 20) || fail "no box 20 s after choosing $records records"
 echo "end_to_end: $records records through the dialog in about $((SECONDS - started)) s"
 shown=$(popups_shown "$pid")
 [[ -z $shown ]] || fail "a popup stays on screen after the run: $shown"
@@ -118,7 +120,7 @@ expect_caption_whole "$box" "the result box"
 press_ok "$box" || fail "OK did not close the result box"
 written=$(find "$work/pkgs" -name 'clip*.wmf' | wc -l)
 expect_equal "files written" "$written" "$records"
-expect_equal "clip02999.wmf" "$(cat "$work/pkgs/clip02999.wmf")" "clip02999.wmf"
+expect_equal "clip09999.wmf" "$(cat "$work/pkgs/clip09999.wmf")" "clip09999.wmf"
 
 # A typed name that does not exist: the dialog takes it, the run fails.
 choose_in_open_dialog "$main" "$work/pkgs/missing.cil" || fail "the dialog refused a new name"
