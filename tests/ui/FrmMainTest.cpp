@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QMimeData>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -49,65 +50,10 @@ class FrmMainTest : public ::testing::Test {
   int dialogsShown = 0;
 };
 
-struct Placement {
-  const char* component;
-  QRect geometry;
-
-  friend void PrintTo(const Placement& p, std::ostream* os) { *os << p.component; }
-};
-
-class FrmMainLayoutTest : public FrmMainTest, public ::testing::WithParamInterface<Placement> {
- protected:
-  QWidget* Component(const std::string& name) {
-    if (name == "btStart") return window.btStart;
-    if (name == "Label1") return window.Label1;
-    if (name == "laMsg") return window.laMsg;
-    return window.PB;
-  }
-};
-
-TEST_P(FrmMainLayoutTest, SitsWhereTheFormPutsIt) {
-  const QWidget* component = Component(GetParam().component);
-  QRect expected = GetParam().geometry;
-  if (component == window.Label1) {
-    // Where the form's font is missing, a wider stand-in gets room for "Files:".
-    expected.setWidth(
-        std::max(expected.width(), window.Label1->fontMetrics().horizontalAdvance("Files:")));
-  }
-  EXPECT_EQ(component->geometry(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Components, FrmMainLayoutTest,
-                         ::testing::Values(Placement{"btStart", QRect(78, 32, 89, 25)},
-                                           Placement{"Label1", QRect(6, 71, 24, 13)},
-                                           Placement{"laMsg", QRect(35, 71, 8, 13)},
-                                           Placement{"PB", QRect(6, 87, 247, 16)}));
-
-TEST_F(FrmMainTest, StartsAsTheFormDescribes) {
-  EXPECT_EQ(window.windowTitle(), "Korvalin");
-  EXPECT_EQ(window.size(), QSize(259, 108));
-  EXPECT_EQ(window.font().family(), "MS Sans Serif");
-  EXPECT_EQ(window.font().pointSize(), 8);
-  EXPECT_EQ(window.btStart->text(), "Select CIL file...");
-  EXPECT_TRUE(window.btStart->isDefault());
-  EXPECT_EQ(window.Label1->text(), "Files:");
-  EXPECT_EQ(window.laMsg->text(), "0");
-  EXPECT_TRUE(window.laMsg->font().bold());
-  EXPECT_EQ(window.PB->minimum(), 0);
-  EXPECT_EQ(window.PB->maximum(), 100);
-  EXPECT_EQ(window.PB->value(), 0);
+TEST_F(FrmMainTest, TabGoesFromTheButtonToTheBar) {
   EXPECT_EQ(QApplication::focusWidget(), window.btStart);
   QTest::keyClick(window.btStart, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), window.PB);
-  const QRect screen = window.screen()->availableGeometry();
-  EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 1);
-}
-
-TEST_F(FrmMainTest, CannotBeResizedButCanBeMinimisedAndMaximised) {
-  EXPECT_EQ(window.minimumSize(), QSize(259, 108));
-  EXPECT_EQ(window.maximumSize(), QSize(259, 108));
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 // Maximised, the bar stretches and the labels and bar keep to the bottom;
@@ -127,14 +73,6 @@ TEST_F(FrmMainTest, AnchorsHoldWhenMaximised) {
   EXPECT_EQ(window.PB->geometry(), QRect(6, 87, 247, 16));
 }
 
-TEST_F(FrmMainTest, OpenDialogAsksForClipGalleries) {
-  EXPECT_EQ(window.OD->windowTitle(), QString::fromUtf8("Vyber soubor s kopií karty"));
-  EXPECT_EQ(window.OD->nameFilters(), QStringList{"CIL - Clip gallery (*.cil)"});
-  EXPECT_TRUE(window.OD->testOption(QFileDialog::HideNameFilterDetails));
-  EXPECT_EQ(window.OD->acceptMode(), QFileDialog::AcceptOpen);
-  EXPECT_EQ(window.OD->fileMode(), QFileDialog::AnyFile);  // a typed name is accepted
-}
-
 TEST_F(FrmMainTest, ProgressOperationsShowOnTheWindow) {
   window.SetMaximum(500);
   EXPECT_EQ(window.PB->maximum(), 500);
@@ -146,6 +84,77 @@ TEST_F(FrmMainTest, ProgressOperationsShowOnTheWindow) {
   EXPECT_EQ(window.laMsg->text(), "12345");
   EXPECT_EQ(window.laMsg->width(), window.laMsg->fontMetrics().horizontalAdvance("12345"));
   EXPECT_EQ(window.laMsg->height(), 13);
+}
+
+// QProgressBar would empty itself when the position falls outside the new
+// range; a failed run must leave the bar as it was, as far as it fits.
+TEST_F(FrmMainTest, SetMaximumBelowThePositionClampsIt) {
+  window.SetMaximum(500);
+  window.SetProgress(400);
+  window.SetMaximum(100);
+  EXPECT_EQ(window.PB->maximum(), 100);
+  EXPECT_EQ(window.PB->value(), 100);
+}
+
+TEST_F(FrmMainTest, FailedRunOnASmallerPackageLeavesTheBarFull) {
+  const BoxWatcher boxes;
+  Choose("large.cil", PackageBuilder().Record(u"a", "a").Fill(5000, 'x'));
+  ClickStart();
+  Choose("small.cil", PackageBuilder().RecordHeader(50).Fill(10, 'd'));
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1].text, "Stream read error.");
+  EXPECT_GT(window.PB->maximum(), 0);
+  EXPECT_EQ(window.PB->value(), window.PB->maximum());
+}
+
+// The real dialog: it asks for clip galleries, takes a typed name, and is
+// gone before the run starts, so that it cannot watch the folder the run
+// writes into.
+TEST_F(FrmMainTest, RealDialogIsGoneBeforeTheRunStarts) {
+  const BoxWatcher boxes;
+  window.SetPackageChooser(nullptr);
+  const QString path = Choose("typed.cil", PackageBuilder().Record(u"t.wmf", "t"));
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::ExistingFile;
+  int dialogsDuringRun = -1;
+  QTimer::singleShot(0, &window, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Vyber soubor s kopií karty"));
+    filters = dialog->nameFilters();
+    mode = dialog->fileMode();
+    dialog->selectFile(path);
+    // Runs at the run's first PumpEvents.
+    QTimer::singleShot(0, &window, [&] {
+      dialogsDuringRun = static_cast<int>(window.findChildren<QFileDialog*>().size());
+    });
+    static_cast<QDialog*>(dialog)->accept();  // as its Open button does
+  });
+  ClickStart();
+  EXPECT_EQ(filters, QStringList{"CIL - Clip gallery (*.cil)"});
+  EXPECT_EQ(mode, QFileDialog::AnyFile);  // a typed name need not exist
+  EXPECT_EQ(dialogsDuringRun, 0);
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text, "Done. 1 files.");
+}
+
+// A package named on the command line: the run starts from the event loop,
+// as a drop's does, and ends in the result or the error box.
+TEST_F(FrmMainTest, ExtractOnceShownRunsFromTheEventLoop) {
+  const BoxWatcher boxes;
+  Choose("argument.cil", PackageBuilder().Record(u"arg.wmf", "arg"));
+  window.ExtractOnceShown(folder / "argument.cil");
+  EXPECT_TRUE(boxes.seen.empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen.empty(); }));
+  EXPECT_EQ(boxes.seen[0].text, "Done. 1 files.");
+  EXPECT_EQ(FilesIn(folder.Path()).at("arg.wmf"), "arg");
+
+  window.ExtractOnceShown(folder / "missing.cil");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.seen.size() == 2; }));
+  EXPECT_EQ(boxes.seen[1].text, "Cannot open file " + ToQString(folder / "missing.cil") + ".");
+  EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Critical);
+  EXPECT_EQ(dialogsShown, 0);
 }
 
 TEST_F(FrmMainTest, ExtractsTheChosenPackageNextToItself) {
@@ -162,34 +171,10 @@ TEST_F(FrmMainTest, ExtractsTheChosenPackageNextToItself) {
   EXPECT_EQ(window.laMsg->text(), "2");
   EXPECT_EQ(window.PB->value(), window.PB->maximum());
   EXPECT_TRUE(window.btStart->isEnabled());
+  // Drawn at most once a frame during the run, drawn again after it.
+  EXPECT_TRUE(window.laMsg->updatesEnabled());
+  EXPECT_TRUE(window.PB->updatesEnabled());
 }
-
-struct ResultCase {
-  int records;
-  QString text;
-
-  friend void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.records << " records"; }
-};
-
-class FrmMainResultTest : public FrmMainTest, public ::testing::WithParamInterface<ResultCase> {};
-
-TEST_P(FrmMainResultTest, SameWordingForEveryCount) {
-  PackageBuilder package;
-  package.Fill(100, 'x');
-  for (int i = 0; i < GetParam().records; ++i) {
-    package.Record(u"clip.wmf", "c");
-  }
-  Choose("p.cil", package);
-  const BoxWatcher boxes;
-  ClickStart();
-  ASSERT_EQ(boxes.seen.size(), 1u);
-  EXPECT_EQ(boxes.seen[0].text, GetParam().text);
-  EXPECT_EQ(window.PB->value(), window.PB->maximum());
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, FrmMainResultTest,
-                         ::testing::Values(ResultCase{0, "Done. 0 files."},
-                                           ResultCase{1, "Done. 1 files."}));
 
 TEST_F(FrmMainTest, FailedRunShowsTheErrorBoxAndStaysUsable) {
   const BoxWatcher boxes;

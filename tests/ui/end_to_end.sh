@@ -1,57 +1,191 @@
 #!/bin/bash
-# The window used as a person uses it, in a real X server: press the button,
-# type the package's path into the file dialog, read the result box off the
-# screen, then look at the files next to the package.
+# SPDX-License-Identifier: MIT
+# The window as a person meets it, in a real X server with a real window
+# manager (openbox) and a scratch home: the real file dialog, a package of
+# 10,000 records, the error box for a typed name that does not exist,
+# maximising and restoring, the boxes' captions, a package named on the
+# command line, and nothing left behind in the home folders. Geometry is read
+# exactly from the X server (each widget a native window); the boxes' texts
+# by OCR; a caption is whole when its text in the title bar is
+# as wide as in the maximised window's.
 #
-#   end_to_end.sh KORVALIN MAKE_DEMO
+#   end_to_end.sh KORVALIN MAKE_DEMO MANY_RECORDS VERSION
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 korvalin=$1
 make_demo=$2
+many_records=$3
+version=$4
+# Enough records that a dialog left watching the output folder shows: kept
+# alive, it made 6,000 records take 22 s instead of 1 s.
+records=10000
 
-for tool in Xvfb xdotool import convert tesseract; do
+for tool in Xvfb openbox xdotool wmctrl xwininfo xprop import convert tesseract; do
   command -v "$tool" >/dev/null || { echo "end_to_end: $tool is not installed" >&2; exit 1; }
 done
+lib=$(dirname "$0")/../../scripts/lib
 # shellcheck source=../../scripts/lib/xvfb.sh
-source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+source "$lib/xvfb.sh"
+# shellcheck source=../../scripts/lib/korvalin_window.sh
+source "$lib/korvalin_window.sh"
+
+work=$(mktemp -d)
+trap 'stop_started "$work"; rm -rf "$work"' EXIT
 
 fail() {
   echo "end_to_end: $*" >&2
   exit 1
 }
 
-start_xvfb 1024x768
-mkdir -p "$work/pkgs" "$work/home"
-"$make_demo" "$work/pkgs/demo.cil"
+expect_equal() {  # WHAT ACTUAL EXPECTED
+  [[ $2 == "$3" ]] || fail "$1: got '$2', expected '$3'"
+}
 
-HOME=$work/home XDG_RUNTIME_DIR=$work/home QT_QPA_PLATFORM=xcb "$korvalin" 2>"$work/korvalin.log" &
-korvalin_pids+=($!)
+# --version and --help need no display.
+expect_equal "korvalin --version without a display" "$(env -u DISPLAY "$korvalin" --version)" \
+  "korvalin $version"
+help=$(env -u DISPLAY "$korvalin" --help)
+grep -qx 'Usage: korvalin \[options\] \[PACKAGE\]' <<<"$help" ||
+  fail "korvalin --help without a display printed no usage: $help"
 
-main=$(wait_for_window '^Korvalin$') || fail "the window did not open"
-xdotool mousemove --window "$main" 122 44 click 1  # the middle of "Select CIL file..."
+start_xvfb "$work" 1024x768
+start_openbox "$work"
 
-dialog=$(wait_for_window '^Vyber soubor s kopií karty$') || fail "the file dialog did not open"
-timeout 5 xdotool windowfocus --sync "$dialog" || true
-xdotool type --delay 5 "$work/pkgs/demo.cil"
-sleep 0.3
-xdotool key Return
+home=$work/home
+xdg=$work/xdg
+mkdir -p "$home" "$xdg/config" "$xdg/data" "$xdg/cache" "$xdg/state" "$xdg/runtime" "$work/pkgs"
+chmod 700 "$xdg/runtime"
 
-box=$(wait_for_window '^Korvalin$' "$main") || fail "no result box"
-sleep 0.3
-import -window "$box" "$work/box.png"
-convert "$work/box.png" -resize 400% -colorspace Gray "$work/box-large.png"
-text=$(tesseract "$work/box-large.png" - 2>/dev/null) || fail "could not read the box"
-grep -qx 'Done. 3 files.' <<<"$text" || fail "the result box says: $text"
-timeout 5 xdotool windowfocus --sync "$box" || true
-xdotool key Return
+# Starts the program as a person's session would, with the scratch home.
+start_korvalin() {
+  HOME=$home XDG_CONFIG_HOME=$xdg/config XDG_DATA_HOME=$xdg/data XDG_CACHE_HOME=$xdg/cache \
+    XDG_STATE_HOME=$xdg/state XDG_RUNTIME_DIR=$xdg/runtime QT_QPA_PLATFORM=xcb \
+    QT_USE_NATIVE_WINDOWS=1 start_in_background "$work" "$korvalin" "$@" 2>>"$work/korvalin.log"
+}
+
+expect_caption_whole() {  # WINDOW WHAT
+  local shown
+  shown=$(title_text_width "$1")
+  ((shown == whole_caption_width)) ||
+    fail "$2: the caption is $shown pixels wide, whole it is $whole_caption_width"
+}
+
+expect_layout() {  # MAIN WIDTH HEIGHT
+  local children
+  children=$(child_geometries "$1")
+  for expected in "89x25+78+32" "$(($2 - 12))x16+6+$(($3 - 21))"; do
+    grep -qx "$expected" <<<"$children" || fail "no child at $expected in a $2x$3 window: $children"
+  done
+  grep -q "x13+6+$(($3 - 37))\$" <<<"$children" || fail "\"Files:\" is not at 6,$(($3 - 37))"
+  grep -q "x13+35+$(($3 - 37))\$" <<<"$children" || fail "the count is not at 35,$(($3 - 37))"
+}
+
+start_korvalin
+pid=$(last_started "$work")
+main=$(wait_for_main_window) || fail "the window did not open"
+sleep 0.5
+
+# The program's icon on the window, from inside the program.
+[[ $(xprop -id "$main" _NET_WM_ICON) == '_NET_WM_ICON(CARDINAL) = '* ]] || fail "the window has no icon"
+
+# Opens with the form's client size and layout, its frame centred.
+read -r x y width height < <(client_geometry "$main")
+read -r left right top bottom < <(frame_extents "$main")
+expect_equal "client size" "${width}x${height}" "259x108"
+expect_layout "$main" 259 108
+frame_centre_x=$(((x - left) * 2 + width + left + right))
+frame_centre_y=$(((y - top) * 2 + height + top + bottom))
+((frame_centre_x >= 1023 && frame_centre_x <= 1025 && frame_centre_y >= 767 && frame_centre_y <= 769)) ||
+  fail "the frame is not centred: its centre is at ($frame_centre_x/2, $frame_centre_y/2)"
+# The caption's width in a title bar as wide as the screen, where it is whole.
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+sleep 0.5
+whole_caption_width=$(title_text_width "$main")
+((whole_caption_width > 20)) || fail "no caption found in the title bar"
+wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
+sleep 0.5
+expect_caption_whole "$main" "the window"
+
+# A package of many records through the real dialog. The bound catches a run
+# that the dialog slows down tenfold or more, nothing finer.
+"$many_records" "$work/pkgs/many.cil" "$records"
+started=$SECONDS
+choose_in_open_dialog "$main" "$work/pkgs/many.cil" || fail "the dialog did not take the path"
+box=$(wait_for_box "$main" 20) || fail "no box 20 s after choosing $records records"
+echo "end_to_end: $records records through the dialog in about $((SECONDS - started)) s"
+shown=$(popups_shown "$pid")
+[[ -z $shown ]] || fail "a popup stays on screen after the run: $shown"
+expect_equal "result box" "$(box_text "$box")" "Done. $records files."
+expect_caption_whole "$box" "the result box"
+press_ok "$box" || fail "OK did not close the result box"
+written=$(find "$work/pkgs" -name 'clip*.wmf' | wc -l)
+expect_equal "files written" "$written" "$records"
+expect_equal "clip09999.wmf" "$(cat "$work/pkgs/clip09999.wmf")" "clip09999.wmf"
+
+# A typed name that does not exist: the dialog takes it, the run fails.
+choose_in_open_dialog "$main" "$work/pkgs/missing.cil" || fail "the dialog refused a new name"
+box=$(wait_for_box "$main" 15) || fail "no error box for a missing package"
+# The scratch folder's random name does not read back reliably, nor does the
+# error icon before the text.
+text=$(box_text "$box")
+[[ $text =~ Cannot\ open\ file\ /.*/pkgs/missing\.cil\.$ ]] || fail "the error box says: $text"
+expect_caption_whole "$box" "the error box"
+press_ok "$box" || fail "OK did not close the error box"
+
+# Maximised through the window manager: the client grows, the bar stretches,
+# labels and bar keep to the bottom edge. Restored: the form's size again.
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
 for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^Korvalin$' | grep -qx "$box" || break
+  read -r _ _ width height < <(client_geometry "$main")
+  ((width > 259 && height > 108)) && break
   sleep 0.1
 done
-xdotool search --onlyvisible --name '^Korvalin$' | grep -qx "$box" && fail "OK did not close the box"
+((width > 259 && height > 108)) || fail "maximising left the window at ${width}x${height}"
+sleep 0.3
+expect_layout "$main" "$width" "$height"
+wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
+for _ in $(seq 50); do
+  read -r _ _ width height < <(client_geometry "$main")
+  [[ ${width}x${height} == 259x108 ]] && break
+  sleep 0.1
+done
+expect_equal "size after restoring" "${width}x${height}" "259x108"
+sleep 0.3
+expect_layout "$main" 259 108
 
-[[ $(cat "$work/pkgs/read me.txt") == "Three clips extracted from the demo package." ]] ||
-  fail "read me.txt was not written right"
-grep -q '<polygon' "$work/pkgs/star.svg" || fail "star.svg was not written right"
-grep -q '<circle' "$work/pkgs/circle.svg" || fail "circle.svg was not written right"
-[[ $(ls "$work/pkgs" | wc -l) == 4 ]] || fail "unexpected files: $(ls "$work/pkgs")"
-echo "end_to_end: the window extracted the package and reported it"
+# Dragging the frame's bottom-right grip or its right edge does not resize it
+# (openbox resizes a window that allows it with either).
+read -r x y width height < <(client_geometry "$main")
+drag_pointer "$((x + width - 2))" "$((y + height + 3))" 120 90
+sleep 0.3
+read -r _ _ width height < <(client_geometry "$main")
+expect_equal "size after dragging the grip" "${width}x${height}" "259x108"
+drag_pointer "$((x + width))" "$((y + height / 2))" 100 0
+sleep 0.3
+read -r _ _ width height < <(client_geometry "$main")
+expect_equal "size after dragging the edge" "${width}x${height}" "259x108"
+
+wmctrl -i -c "$main"
+wait_until_gone "$main" || fail "the window did not close"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end with its window"
+
+# A package named on the command line: the same run as a drop.
+mkdir "$work/pkgs/argument"
+"$make_demo" "$work/pkgs/argument/demo.cil"
+start_korvalin "$work/pkgs/argument/demo.cil"
+main=$(wait_for_main_window) || fail "the window did not open for korvalin PACKAGE"
+box=$(wait_for_box "$main" 15) || fail "korvalin PACKAGE showed no box"
+expect_equal "korvalin PACKAGE" "$(box_text "$box")" "Done. 3 files."
+press_ok "$box" || fail "OK did not close the box"
+expect_equal "read me.txt" "$(cat "$work/pkgs/argument/read me.txt")" \
+  "Three clips extracted from the demo package."
+wmctrl -i -c "$main"
+wait_until_gone "$main" || fail "the window did not close"
+pid=$(last_started "$work")
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+
+# Nothing left behind: no settings, history or cache.
+left=$(find "$home" "$xdg/config" "$xdg/data" "$xdg/cache" "$xdg/state" "$xdg/runtime" -mindepth 1)
+[[ -z $left ]] || fail "the program left files behind: $left"
+echo "end_to_end: the window passed"

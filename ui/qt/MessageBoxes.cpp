@@ -1,21 +1,28 @@
+// SPDX-License-Identifier: MIT
 #include "MessageBoxes.h"
 
-#include <QGuiApplication>
+#include <QGridLayout>
 #include <QMessageBox>
-#include <QScreen>
+#include <QSpacerItem>
 
+#include "FrameCentring.h"
 #include "WindowTexts.h"
 
 namespace {
 
+// As wide as the main window's client area, at which a window manager shows
+// the caption "Korvalin" whole; narrower, it cuts it short.
+constexpr int kMinimumBoxWidth = 259;
+
 void ShowCentred(QMessageBox::Icon icon, const QString& text) {
   QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok);
-  box.adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = box.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    box.move(frame.topLeft());
+  // A message box sizes itself to its text and ignores a minimum width; a
+  // spacer across its layout sets one.
+  if (auto* layout = qobject_cast<QGridLayout*>(box.layout())) {
+    layout->addItem(new QSpacerItem(kMinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    layout->rowCount(), 0, 1, layout->columnCount());
   }
+  new FrameCentring(box);
   box.exec();
 }
 

@@ -1,13 +1,74 @@
+// SPDX-License-Identifier: MIT
 #include "TApplication.h"
 
+#include <QIcon>
+#include <QSettings>
+#include <QStringList>
+#include <cstdio>
 #include <exception>
 
+#include "CommandLine.h"
 #include "MessageBoxes.h"
+#include "Utf8Path.h"
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.append(QString::fromLocal8Bit(argv[i]));
+  }
+  return arguments;
+}
+
+// The program keeps no settings and no history. Qt's file dialog saves its
+// own (last folder, history) into the user's settings when it closes; a path
+// under a plain file cannot become a folder, so those writes go nowhere and
+// the user's home stays as it was.
+void KeepQtSettingsOutOfHome() {
+  const QString nowhere = QStringLiteral("/dev/null");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
+
+}  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // No display name: Qt would append it to every window title.
   setApplicationName(QStringLiteral("korvalin"));
   setApplicationVersion(QStringLiteral(KORVALIN_VERSION));
+  setDesktopFileName(QStringLiteral("io.github.korvalin.Korvalin"));
+  // Resources in a static library are linked in only when named.
+  Q_INIT_RESOURCE(korvalin_icon);
+  setWindowIcon(QIcon(QStringLiteral(":/icons/korvalin.svg")));
+  KeepQtSettingsOutOfHome();
+}
+
+std::optional<int> TApplication::HandleInformationArguments(int argc, char** argv) {
+  const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
+  switch (commandLine.request) {
+    case CommandLine::Request::Help:
+      std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+      return 0;
+    case CommandLine::Request::Version:
+      std::fputs("korvalin " KORVALIN_VERSION "\n", stdout);
+      return 0;
+    case CommandLine::Request::UsageError:
+      std::fprintf(stderr, "korvalin: %s\nTry 'korvalin --help' for more information.\n",
+                   commandLine.text.toLocal8Bit().constData());
+      return 2;
+    case CommandLine::Request::Run:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> TApplication::PackageArgument() const {
+  const std::optional<QString> package = ParseCommandLine(arguments()).package;
+  if (!package) {
+    return std::nullopt;
+  }
+  return korvalin::PathFromUtf8(package->toStdString());
 }
 
 void TApplication::HandleEvent(const std::function<void()>& handler) {

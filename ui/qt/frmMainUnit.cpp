@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frmMainUnit.h"
 
 #include <QCloseEvent>
@@ -8,13 +9,16 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "ExtractEmbeddedFiles.h"
+#include "FrameCentring.h"
 #include "MessageBoxes.h"
 #include "PackageFolder.h"
 #include "TApplication.h"
@@ -29,6 +33,13 @@ constexpr QRect kStartButton(78, 32, 89, 25);
 constexpr QRect kFilesLabel(6, 71, 24, 13);
 constexpr QRect kCountLabel(35, 71, 8, 13);
 constexpr QRect kProgressBar(6, 87, 247, 16);
+// Size steps larger than any screen: a window manager that lets the window be
+// resized, which it needs in order to maximise it, finds no other size to drag
+// it to. Maximised, window managers leave the steps aside.
+constexpr int kNoDragStep = 32767;
+// During a run the count and the bar are drawn at most this often: drawing
+// them after every file cost more than writing the file.
+constexpr qint64 kRunFrameMilliseconds = 16;
 
 // Thrown by PumpEvents to stop a run whose window was closed.
 struct RunStopped {};
@@ -61,7 +72,6 @@ void FitWidthToText(QLabel& label) {
 
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent),
-      OD(new QFileDialog(this, FromUtf8(korvalin::ui::kOpenDialogTitle))),
       btStart(new QPushButton(FromUtf8(korvalin::ui::kStartCaption), this)),
       laMsg(new QLabel(QStringLiteral("0"), this)),
       Label1(new QLabel(FromUtf8(korvalin::ui::kFilesCaption), this)),
@@ -69,7 +79,7 @@ TfrmMain::TfrmMain(QWidget* parent)
   setWindowTitle(ApplicationTitle());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowCloseButtonHint);
   // Where the form's font is missing, prefer faces of about its width.
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
@@ -83,12 +93,6 @@ TfrmMain::TfrmMain(QWidget* parent)
   setPalette(colours);
   setAutoFillBackground(true);
   setAcceptDrops(true);
-
-  OD->setNameFilter(FromUtf8(korvalin::ui::kPackageFilterName) + QStringLiteral(" (") +
-                    FromUtf8(korvalin::ui::kPackagePattern) + QLatin1Char(')'));
-  OD->setOption(QFileDialog::HideNameFilterDetails);
-  OD->setAcceptMode(QFileDialog::AcceptOpen);
-  OD->setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
 
   btStart->setGeometry(kStartButton);
   btStart->setDefault(true);
@@ -114,6 +118,7 @@ TfrmMain::TfrmMain(QWidget* parent)
 
   ApplyBorderStyle();
   resize(kClientSize);
+  new FrameCentring(*this);
 }
 
 void TfrmMain::btStartClick() {
@@ -121,28 +126,46 @@ void TfrmMain::btStartClick() {
   if (!path) {
     return;
   }
-  ExtractPackage(*path);
+  ExtractPackage(ToPath(*path));
+}
+
+void TfrmMain::ExtractOnceShown(const std::filesystem::path& package) {
+  pendingPackage_ = package;
+  if (isVisible()) {
+    StartPendingRun();
+  }
+}
+
+// From the event loop, so that the window is drawn and the program runs as it
+// does after a drop.
+void TfrmMain::StartPendingRun() {
+  QTimer::singleShot(0, this, [this] {
+    if (!pendingPackage_ || running_) {
+      return;
+    }
+    const std::filesystem::path package = *std::exchange(pendingPackage_, std::nullopt);
+    TApplication::HandleEvent([this, &package] { ExtractPackage(package); });
+  });
 }
 
 std::optional<QString> TfrmMain::ChoosePackage() {
   if (chooser_) {
     return chooser_();
   }
-  if (OD->exec() != QDialog::Accepted || OD->selectedFiles().isEmpty()) {
-    return std::nullopt;
-  }
-  return OD->selectedFiles().front();
+  return OD.Execute(this);
 }
 
-void TfrmMain::ExtractPackage(const QString& path) {
+void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   // The button stays off while a run goes on, so no second run starts inside
   // this one's PumpEvents.
   struct RunScope {
     explicit RunScope(TfrmMain& window) : window_(window) {
       window_.running_ = true;
       window_.btStart->setEnabled(false);
+      window_.SetProgressDrawn(false);
     }
     ~RunScope() {
+      window_.SetProgressDrawn(true);
       window_.running_ = false;
       window_.btStart->setEnabled(true);
     }
@@ -150,13 +173,13 @@ void TfrmMain::ExtractPackage(const QString& path) {
   };
 
   korvalin::ExtractOptions options;
-  options.outputFolder = korvalin::FolderOfPackage(ToPath(path));
+  options.outputFolder = korvalin::FolderOfPackage(package);
   std::int32_t count = 0;
   bool stopped = false;
   {
     const RunScope scope(*this);
     try {
-      count = korvalin::ExtractEmbeddedFiles(ToPath(path), *this, options);
+      count = korvalin::ExtractEmbeddedFiles(package, *this, options);
     } catch (const RunStopped&) {
       stopped = true;
     }
@@ -168,7 +191,14 @@ void TfrmMain::ExtractPackage(const QString& path) {
   ShowResultBox(count);
 }
 
-void TfrmMain::SetMaximum(std::int32_t maximum) { PB->setMaximum(maximum); }
+// A QProgressBar empties itself when its position falls outside a new range.
+// A run that fails straight after this must leave the bar as it was, so the
+// position is kept, clamped to the new maximum.
+void TfrmMain::SetMaximum(std::int32_t maximum) {
+  const int position = std::min(PB->value(), maximum);
+  PB->setMaximum(maximum);
+  PB->setValue(position);
+}
 
 void TfrmMain::SetProgress(std::int32_t position) { PB->setValue(position); }
 
@@ -179,21 +209,33 @@ void TfrmMain::ShowCount(std::int32_t count) {
   FitWidthToText(*laMsg);
 }
 
+// Every call handles all pending events, input included. The count and the
+// bar hold their values at once, but are drawn only when a frame is due.
 void TfrmMain::PumpEvents() {
+  const bool frameDue = !lastFrame_.isValid() || lastFrame_.elapsed() >= kRunFrameMilliseconds;
+  if (frameDue) {
+    lastFrame_.start();
+    SetProgressDrawn(true);
+  }
   QCoreApplication::processEvents();
+  if (frameDue) {
+    SetProgressDrawn(false);
+  }
   if (closeRequested_) {
     throw RunStopped{};
   }
 }
 
+void TfrmMain::SetProgressDrawn(bool drawn) {
+  laMsg->setUpdatesEnabled(drawn);
+  PB->setUpdatesEnabled(drawn);
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
+  ApplyBorderStyle();  // again, now that the native window exists
   QWidget::showEvent(event);
-  if (!centred_) {
-    // Centred on the screen, frame included, the first time it shows.
-    centred_ = true;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->availableGeometry().center());
-    move(frame.topLeft());
+  if (pendingPackage_) {
+    StartPendingRun();
   }
 }
 
@@ -220,13 +262,24 @@ void TfrmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-// A fixed size that dragging cannot change, except when maximised.
+// A size that dragging cannot change, while the window can still be
+// maximised. Equal minimum and maximum sizes would fix the size too, but
+// window managers then refuse to maximise the window as well.
 void TfrmMain::ApplyBorderStyle() {
-  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-    setMinimumSize(kClientSize);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  } else {
-    setFixedSize(kClientSize);
+  setMinimumSize(kClientSize);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // For a window manager that keeps to the steps even when maximising, there
+  // are none while maximised.
+  const QSize step = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)
+                         ? QSize(0, 0)
+                         : QSize(kNoDragStep, kNoDragStep);
+  setBaseSize(kClientSize);
+  setSizeIncrement(step);
+  // The widget hands base size and steps on to its native window only when
+  // they change, and not when it creates that window: set them there too.
+  if (QWindow* const window = windowHandle()) {
+    window->setBaseSize(kClientSize);
+    window->setSizeIncrement(step);
   }
 }
 
@@ -263,5 +316,5 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     return;
   }
   event->acceptProposedAction();
-  TApplication::HandleEvent([this, &path] { ExtractPackage(*path); });
+  TApplication::HandleEvent([this, &path] { ExtractPackage(ToPath(*path)); });
 }

@@ -1,16 +1,19 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QFileDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "ExtractProgress.h"
+#include "OpenDialog.h"
 
 // The program's one window: a button that picks a package and extracts it
 // next to itself, the count of written files and a progress bar. It also
@@ -22,7 +25,7 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
   explicit TfrmMain(QWidget* parent = nullptr);
 
   // The components, owned by the window.
-  QFileDialog* OD;
+  TOpenDialog OD;
   QPushButton* btStart;
   QLabel* laMsg;
   QLabel* Label1;
@@ -31,6 +34,10 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
   // Shows OD, extracts the chosen package and shows the result box. Errors
   // leave it for the application to show.
   void btStartClick();
+
+  // Starts the same run as dropping `package` on the window, as soon as the
+  // window is shown.
+  void ExtractOnceShown(const std::filesystem::path& package);
 
   // Replaces showing OD: returns the chosen path, or nothing for a cancel.
   using PackageChooser = std::function<std::optional<QString>()>;
@@ -57,12 +64,15 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
 
  private:
   std::optional<QString> ChoosePackage();
-  void ExtractPackage(const QString& path);
+  void ExtractPackage(const std::filesystem::path& package);
+  void StartPendingRun();
+  void SetProgressDrawn(bool drawn);
   void PlaceAnchoredComponents();
   void ApplyBorderStyle();
 
   PackageChooser chooser_;
   bool running_ = false;
   bool closeRequested_ = false;
-  bool centred_ = false;
+  std::optional<std::filesystem::path> pendingPackage_;
+  QElapsedTimer lastFrame_;  // when the count and the bar were last drawn in a run
 };
