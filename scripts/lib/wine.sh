@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Functions for running Windows programs under wine in a private X server.
 # Sourcing this file defines them and does nothing else.
 #
@@ -8,8 +9,9 @@
 #   wine_new_prefix DIR         makes DIR a wine prefix (quiet: no browser or
 #                               .NET installers) and exports WINEPREFIX
 #   wine_start_display STATE WIDTHxHEIGHT
-#                               starts Xvfb and openbox and exports DISPLAY;
-#                               their process ids go into STATE/pids
+#                               waits for wine in WINEPREFIX to end, starts
+#                               Xvfb and openbox and exports DISPLAY; their
+#                               process ids go into STATE/pids
 #   wine_stop STATE             ends wine's processes in WINEPREFIX and the
 #                               processes listed in STATE/pids
 #   wine_wait_window REGEX [IDS]
@@ -64,6 +66,11 @@ wine_new_prefix() {
 
 wine_start_display() {
   local state=$1 size=$2
+  # A wine session keeps the display it started with: let the one that may
+  # still run without a display end first.
+  if [[ -n ${WINEPREFIX:-} ]]; then
+    "$(wine_server)" -w
+  fi
   mkdir -p "$state"
   rm -f "$state/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$state/display" >/dev/null 2>&1 &

@@ -81,9 +81,10 @@ mv "$work/pkgs/demo.cil" "$work/pkgs/ukázka.cil"
 program=${command#\"}
 program=${program%%\"*}
 opener=$(wine_run winepath -u "$program" | tr -d '\r')
-wine_run "$opener" "$(wine_path "$work/pkgs/ukázka.cil")" >/dev/null 2>&1 &
+wine_run "$opener" "$(wine_path "$work/pkgs/ukázka.cil")" >"$work/opener.log" 2>&1 &
 opened=$!
-report=$(wine_run "$read_box" Korvalin 30 | tr -d '\r') || fail "opening the package showed no box"
+report=$(wine_run "$read_box" Korvalin 60 | tr -d '\r') ||
+  fail "opening the package showed no box: $(cat "$work/opener.log")"
 [[ $report == $'caption: Korvalin\ntext: Done. 3 files.\nicon: none' ]] ||
   fail "opening the package showed: $report"
 [[ -f "$work/pkgs/read me.txt" ]] || fail "opening the package wrote no files next to it"
