@@ -4,8 +4,8 @@
 # with a window manager: press the button, type the package's name into the
 # real file dialog, read the result box, look at the files next to the
 # package; then the error box for a file that does not exist, typed; then a
-# package named on the command line. The packages' folders and names are in
-# Czech and Japanese.
+# package named on the command line; last, the client size at 144 DPI. The
+# packages' folders and names are in Czech and Japanese.
 #
 #   end_to_end.sh KORVALIN_EXE READ_BOX_EXE MAKE_DEMO_EXE
 set -euo pipefail
@@ -21,6 +21,8 @@ source "$(dirname "$0")/../../scripts/lib/wine.sh"
 
 work=$(mktemp -d)
 cleanup() {
+  # Leave a shared prefix at the DPI it had.
+  wine_run reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
   wine_stop "$work/state"
   rm -rf "$work"
 }
@@ -131,4 +133,17 @@ expect_demo_files "$work/cli"
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers alt+F4
 wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+# At 144 DPI (150 %) the form is laid out half as large again.
+desktop='HKCU\Control Panel\Desktop'
+wine_run reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+"$(wine_server)" -w  # the next session reads the new setting
+wine_run "$korvalin" >>"$work/korvalin.log" 2>&1 &
+korvalin_pid=$!
+main=$(wine_wait_window '^Korvalin$') || fail "the window did not open at 144 DPI"
+size=$(wine_client_size "$main")
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+wine_run reg delete "$desktop" /v LogPixels /f >/dev/null
+[[ $size == 389x162 ]] || fail "at 144 DPI the client area is $size, not 389x162"
 echo "end_to_end: the window extracted the packages and reported them"
