@@ -9,6 +9,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "CommandLine.h"
 #include "Dpi.h"
 #include "PackageBuilder.h"
+#include "PostedCall.h"
 #include "TempFolder.h"
 #include "frmMainUnit.h"
 
@@ -221,6 +223,40 @@ TEST_F(FrmMainWinTest, DroppedPackageInAWideNamedFolderIsExtractedNextToItself) 
   EXPECT_EQ(::SendMessageW(Form().PB, PBM_GETPOS, 0, 0),
             ::SendMessageW(Form().PB, PBM_GETRANGE, FALSE, 0));
   EXPECT_NE(::IsWindowEnabled(Form().btStart), FALSE) << "the button is back on after the run";
+}
+
+TEST_F(FrmMainWinTest, ButtonIsOffWhileARunGoesOnAndADropThenIsRefused) {
+  const TempFolder scratch;
+  WritePackage(scratch / "outer.cil", 3);
+  WritePackage(scratch / "inner.cil", 2);
+  bool runningSeen = false;
+  bool buttonOnSeen = true;
+  const BoxCloser boxes;
+  const PostedCall duringRun([&] {
+    runningSeen = Form().IsRunning();
+    buttonOnSeen = ::IsWindowEnabled(Form().btStart) != FALSE;
+    ::SendMessageW(Form().btStart, BM_CLICK, 0, 0);  // no dialog may open
+    Drop(Form().Handle(), {scratch / "inner.cil"});
+  });
+  Drop(Form().Handle(), {scratch / "outer.cil"});
+
+  ASSERT_TRUE(duringRun.Ran());
+  EXPECT_TRUE(runningSeen);
+  EXPECT_FALSE(buttonOnSeen);
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << "one run, one box";
+  EXPECT_EQ(boxes.Boxes()[0].text, L"Done. 3 files.");
+  EXPECT_FALSE(FilesIn(scratch.Path()).contains("4.txt"));
+}
+
+TEST_F(FrmMainWinTest, WindowOpensCentredOnItsScreen) {
+  RECT frame{};
+  ::GetWindowRect(Form().Handle(), &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(Form().Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& area = monitor.rcWork;
+  EXPECT_LE(std::abs((frame.left - area.left) - (area.right - frame.right)), 1);
+  EXPECT_LE(std::abs((frame.top - area.top) - (area.bottom - frame.bottom)), 1);
 }
 
 TEST_F(FrmMainWinTest, DropsOtherThanOnePackageAreIgnored) {

@@ -36,6 +36,14 @@ fail() {
 [[ -n ${WINEPREFIX:-} ]] || wine_new_prefix "$work/wine"
 wine_start_display "$work/state" 1024x768
 
+# Information and usage errors need no window.
+version=$(wine_run "$korvalin" --version | tr -d '\r')
+[[ $version == "korvalin 1.0.0.12" ]] || fail "--version says: $version"
+status=0
+wine_run "$korvalin" one.cil two.cil 2>"$work/usage.txt" || status=$?
+[[ $status == 2 ]] || fail "two packages ended with status $status, not 2"
+grep -q 'one package at a time' "$work/usage.txt" || fail "usage error: $(cat "$work/usage.txt")"
+
 folder="$work/Balíčky 日本"
 mkdir -p "$folder" "$work/cli"
 # The demo maker takes code-page arguments: write to a plain name, then move.
