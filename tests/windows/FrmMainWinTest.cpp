@@ -9,6 +9,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -77,12 +78,19 @@ void Drop(HWND window, const std::vector<std::filesystem::path>& files) {
   ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
-// A package of `count` small records named 1.txt, 2.txt, ...
-void WritePackage(const std::filesystem::path& path, int count) {
+// The data of clip `i`: its number, padded to `size` bytes.
+std::string ClipData(int i, std::size_t size = 0) {
+  std::string data = "clip " + std::to_string(i) + "\n";
+  data.resize(std::max(size, data.size()), '.');
+  return data;
+}
+
+// A package of `count` records named 1.txt, 2.txt, ..., each `size` bytes.
+void WritePackage(const std::filesystem::path& path, int count, std::size_t size = 0) {
   PackageBuilder package;
   for (int i = 1; i <= count; ++i) {
     package.Fill(40, 0x20).Record(korvalin::AsciiUnits(std::to_string(i) + ".txt"),
-                                  "clip " + std::to_string(i) + "\n");
+                                  ClipData(i, size));
   }
   package.WriteTo(path);
 }
@@ -208,18 +216,21 @@ TEST_F(FrmMainWinTest, DroppedPackageInAWideNamedFolderIsExtractedNextToItself) 
   const TempFolder scratch;
   const std::filesystem::path folder = scratch.Path() / L"Složka 日本";
   std::filesystem::create_directory(folder);
-  WritePackage(folder / L"balíček.cil", 3);
+  // A gallery of about 6 MB: 150 clips of 40 KiB.
+  constexpr std::size_t kClipSize = 40 * 1024;
+  WritePackage(folder / L"balíček.cil", 150, kClipSize);
   const BoxCloser boxes;
   Drop(Form().Handle(), {folder / L"balíček.cil"});
 
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].caption, L"Korvalin");
-  EXPECT_EQ(boxes.Boxes()[0].text, L"Done. 3 files.");
+  EXPECT_EQ(boxes.Boxes()[0].text, L"Done. 150 files.");
   EXPECT_FALSE(boxes.Boxes()[0].icon);
   const auto files = FilesIn(folder);
-  EXPECT_EQ(files.size(), 4u);
-  EXPECT_EQ(files.at("2.txt"), "clip 2\n");
-  EXPECT_EQ(TextOf(Form().laMsg), L"3");
+  EXPECT_EQ(files.size(), 151u);
+  EXPECT_EQ(files.at("2.txt"), ClipData(2, kClipSize));
+  EXPECT_EQ(files.at("150.txt"), ClipData(150, kClipSize));
+  EXPECT_EQ(TextOf(Form().laMsg), L"150");
   EXPECT_EQ(::SendMessageW(Form().PB, PBM_GETPOS, 0, 0),
             ::SendMessageW(Form().PB, PBM_GETRANGE, FALSE, 0));
   EXPECT_NE(::IsWindowEnabled(Form().btStart), FALSE) << "the button is back on after the run";
@@ -297,7 +308,7 @@ TEST_F(FrmMainWinTest, ClosingDuringARunStopsItAfterAWholeFileAndEndsTheWindow) 
   EXPECT_EQ(Form().Handle(), nullptr);
   const auto files = FilesIn(scratch.Path());
   EXPECT_EQ(files.size(), 2u);
-  EXPECT_EQ(files.at("1.txt"), "clip 1\n");
+  EXPECT_EQ(files.at("1.txt"), ClipData(1));
   MSG quit{};
   EXPECT_NE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE)
       << "the message loop is told to end";
