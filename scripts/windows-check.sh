@@ -1,7 +1,10 @@
 #!/bin/bash
-# Cross-builds the extraction library, korvalin-cli and their tests for
-# 64-bit Windows with mingw-w64 and runs the tests under wine. Needs Debian's
-# g++-mingw-w64-x86-64 and wine64, installed here where apt-get is at hand.
+# SPDX-License-Identifier: MIT
+# Cross-builds both programs and their tests for 64-bit Windows with
+# mingw-w64 (the window on the Win32 API), packs the zip and the installer,
+# and runs the tests under wine: the unit and CLI tests, the window end to
+# end in Xvfb with openbox, and the installer. Installs what it needs where
+# apt-get is at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,20 +12,31 @@ if command -v apt-get >/dev/null 2>&1; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends cmake make binutils g++-mingw-w64-x86-64 wine64 \
-    googletest libcli11-dev nlohmann-json3-dev >/dev/null
+    googletest libcli11-dev nlohmann-json3-dev xvfb openbox xdotool x11-utils xclip nsis \
+    >/dev/null
 fi
 
+# A prefix of the build's own, for the build's demo package and the tests.
+export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
+mkdir -p build-windows
+
+# KORVALIN_CMAKE_ARGS: more options, split at spaces.
+read -ra extra_args <<<"${KORVALIN_CMAKE_ARGS:-}"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DKORVALIN_BUILD_GUI=OFF -DKORVALIN_BUILD_BENCH=OFF \
-  ${KORVALIN_CMAKE_ARGS:-}
+  -DCMAKE_BUILD_TYPE=Release -DKORVALIN_BUILD_BENCH=OFF "${extra_args[@]}"
 cmake --build build-windows --parallel "$(nproc)"
 
-# The version resource is in the program.
-resource=$(strings -n 3 -el build-windows/cli/korvalin-cli.exe)
-for value in FileDescription Korvalin FileVersion 1.0.0.12 ProductVersion 1.0; do
-  grep -qx "$value" <<<"$resource" ||
-    { echo "korvalin-cli.exe: no '$value' in its version resource" >&2; exit 1; }
+# The version resource is in both programs.
+for program in build-windows/korvalin.exe build-windows/cli/korvalin-cli.exe; do
+  resource=$(strings -n 3 -el "$program")
+  for value in FileDescription Korvalin FileVersion 1.0.0.12 ProductVersion 1.0; do
+    grep -qx "$value" <<<"$resource" ||
+      { echo "$program: no '$value' in its version resource" >&2; exit 1; }
+  done
 done
 
-export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
+bash packaging/windows/build-packages.sh build-windows
+
+started=$(date +%s)
 ctest --test-dir build-windows --output-on-failure
+echo "windows-check: the tests under wine took $(($(date +%s) - started)) s"

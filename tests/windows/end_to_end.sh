@@ -1,0 +1,157 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# The Windows window used as a person uses it, under wine in a real X server
+# with a window manager: press the button, type the package's name into the
+# real file dialog, read the result box, look at the files next to the
+# package; then the error box for a file that does not exist, typed; then a
+# package named on the command line; last, the client size at 144 DPI. The
+# packages' folders and names are in Czech and Japanese.
+#
+#   end_to_end.sh KORVALIN_EXE READ_BOX_EXE MAKE_DEMO_EXE
+set -euo pipefail
+korvalin=$(realpath "$1")
+read_box=$(realpath "$2")
+make_demo=$(realpath "$3")
+
+for tool in Xvfb openbox xdotool xwininfo xprop xclip; do
+  command -v "$tool" >/dev/null || { echo "end_to_end: $tool is not installed" >&2; exit 1; }
+done
+# shellcheck source=SCRIPTDIR/../../scripts/lib/wine.sh
+source "$(dirname "$0")/../../scripts/lib/wine.sh"
+
+work=$(mktemp -d)
+cleanup() {
+  # Leave a shared prefix at the DPI it had.
+  wine_run reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+  wine_stop "$work/state"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "end_to_end: $*" >&2
+  exit 1
+}
+
+# A shared prefix from the caller, or a fresh one of our own.
+[[ -n ${WINEPREFIX:-} ]] || wine_new_prefix "$work/wine"
+wine_start_display "$work/state" 1024x768
+
+# Information and usage errors need no window.
+version=$(wine_run "$korvalin" --version | tr -d '\r')
+[[ $version == "korvalin 1.0.0.12" ]] || fail "--version says: $version"
+status=0
+wine_run "$korvalin" one.cil two.cil 2>"$work/usage.txt" || status=$?
+[[ $status == 2 ]] || fail "two packages ended with status $status, not 2"
+grep -q 'one package at a time' "$work/usage.txt" || fail "usage error: $(cat "$work/usage.txt")"
+
+folder="$work/Balíčky 日本"
+mkdir -p "$folder" "$work/cli"
+# The demo maker takes code-page arguments: write to a plain name, then move.
+wine_run "$make_demo" "$(wine_path "$work/demo.cil")"
+cp "$work/demo.cil" "$folder/demo.cil"
+mv "$work/demo.cil" "$work/cli/balíček.cil"
+
+# Reads the box captioned "Korvalin" and checks its text and icon.
+expect_box() {
+  local report
+  report=$(wine_run "$read_box" Korvalin 20 | tr -d '\r') || fail "no box appeared"
+  [[ $report == "caption: Korvalin"$'\n'"text: $1"$'\n'"icon: $2" ]] ||
+    fail "expected the box \"$1\" (icon: $2), got: $report"
+}
+# Presses OK on the box and waits until it is gone.
+close_box() {
+  local box
+  box=$(wine_wait_window '^Korvalin$' "$1") || fail "the box has no window"
+  xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers Return
+  wine_wait_gone "$box" || fail "OK did not close the box"
+}
+# Pastes UTF-8 text where the focus is, as a person pasting it would.
+paste() {
+  printf '%s' "$1" | xclip -quiet -selection clipboard &
+  local clipboard=$!
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+v
+  sleep 0.3
+  kill "$clipboard" 2>/dev/null || true
+  wait "$clipboard" 2>/dev/null || true
+}
+# The main window among those captioned "Korvalin": the one of its size.
+main_window() {
+  local id _
+  for _ in $(seq 200); do
+    for id in $(xdotool search --onlyvisible --name '^Korvalin$' 2>/dev/null); do
+      [[ $(wine_client_size "$id") == 259x108 ]] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# Checks the demo's three files next to the package and nothing else.
+expect_demo_files() {
+  [[ $(cat "$1/read me.txt") == "Three clips extracted from the demo package." ]] ||
+    fail "read me.txt was not written right in $1"
+  grep -q '<polygon' "$1/star.svg" || fail "star.svg was not written right in $1"
+  grep -q '<circle' "$1/circle.svg" || fail "circle.svg was not written right in $1"
+  [[ $(find "$1" -mindepth 1 | wc -l) == 4 ]] || fail "unexpected files: $(ls "$1")"
+}
+
+"$(wine_loader)" "$korvalin" >"$work/korvalin.log" 2>&1 &
+korvalin_pid=$!
+main=$(wine_wait_window '^Korvalin$') || fail "the window did not open"
+size=$(wine_client_size "$main")
+[[ $size == 259x108 ]] || fail "the client area is $size, not 259x108"
+
+# xdotool cannot type letters outside the keyboard map into wine, so the
+# Czech and Japanese path is pasted into the dialog's name box instead.
+xdotool mousemove --window "$main" 122 44 click 1  # the middle of "Select CIL file..."
+dialog=$(wine_wait_window '^Vyber soubor s kopií karty$') || fail "the file dialog did not open"
+xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+paste "$(wine_path "$folder/demo.cil")"
+xdotool key Return
+expect_box "Done. 3 files." none
+close_box "$main"
+expect_demo_files "$folder"
+
+# Enter presses the default button. A name that does not exist is accepted
+# by the dialog; the run then fails with the full stop added.
+missing="$(wine_path "$work")\\missing.cil"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Return
+dialog=$(wine_wait_window '^Vyber soubor s kopií karty$') || fail "Enter did not open the dialog"
+xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+xdotool type --delay 5 "$missing"
+xdotool key Return
+expect_box "Cannot open file $missing." shown
+close_box "$main"
+[[ ! -e $work/missing.cil ]] || fail "the failed run created the package"
+
+# The window stays usable after the error, and closing it ends the program.
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+
+# A package named on the command line is extracted next to itself at once.
+wine_run "$korvalin" "$(wine_path "$work/cli/balíček.cil")" >>"$work/korvalin.log" 2>&1 &
+korvalin_pid=$!
+expect_box "Done. 3 files." none
+main=$(main_window) || fail "the window did not open"
+close_box "$main"
+expect_demo_files "$work/cli"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+# At 144 DPI (150 %) the form is laid out half as large again.
+desktop='HKCU\Control Panel\Desktop'
+wine_run reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+"$(wine_server)" -w  # the next session reads the new setting
+wine_run "$korvalin" >>"$work/korvalin.log" 2>&1 &
+korvalin_pid=$!
+main=$(wine_wait_window '^Korvalin$') || fail "the window did not open at 144 DPI"
+size=$(wine_client_size "$main")
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+wine_run reg delete "$desktop" /v LogPixels /f >/dev/null
+[[ $size == 389x162 ]] || fail "at 144 DPI the client area is $size, not 389x162"
+echo "end_to_end: the window extracted the packages and reported them"

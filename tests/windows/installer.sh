@@ -1,0 +1,107 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# The Windows installer under wine, in a prefix of its own: a silent install,
+# the installed korvalin-cli.exe, the Start-menu entry, a package opened
+# with its file type's command (the window extracts it and reports it), then a
+# silent uninstall that leaves the prefix as it found it.
+#
+#   installer.sh SETUP_EXE READ_BOX_EXE MAKE_DEMO_EXE VERSION
+set -euo pipefail
+setup=$1
+read_box=$(realpath "$2")
+make_demo=$(realpath "$3")
+version=$4
+
+if [[ ! -f $setup ]]; then
+  echo "installer: $setup is not built (packaging/windows/build-packages.sh makes it)" >&2
+  exit 77
+fi
+setup=$(realpath "$setup")
+for tool in Xvfb openbox xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "installer: $tool is not installed" >&2; exit 1; }
+done
+# shellcheck source=SCRIPTDIR/../../scripts/lib/wine.sh
+source "$(dirname "$0")/../../scripts/lib/wine.sh"
+
+work=$(mktemp -d)
+cleanup() {
+  wine_stop "$work/state"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "installer: $*" >&2
+  exit 1
+}
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvalin'
+classes='HKCU\Software\Classes'
+# The prefix's files (wine's temporary ones aside) and the user's registry
+# keys, for comparing before and after.
+snapshot() {
+  "$(wine_server)" -w  # the registry reaches its files when wine stops
+  (cd "$WINEPREFIX/drive_c" && find . -not -ipath '*/temp/*' | sort)
+  # Windows always has the two keys that hold file types and uninstall
+  # entries; a fresh prefix may not until something is installed.
+  grep '^\[' "$WINEPREFIX/user.reg" | sed 's/\] [0-9]*$/]/' |
+    grep -vxF -e '[Software\\Classes]' -e '[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]' |
+    sort
+}
+registry_value() {  # KEY VALUE-OPTION...: the data of one value, or nothing
+  wine_run reg query "$@" 2>/dev/null | tr -d '\r' | sed -n 's/^ *[^ ].*REG_SZ *//p'
+}
+
+wine_new_prefix "$work/wine"
+snapshot >"$work/before"
+
+wine_run "$setup" /S || fail "the silent install failed"
+install_dir=$(registry_value "$uninstall_key" /v InstallLocation)
+[[ -n $install_dir ]] || fail "the install left no uninstall entry"
+installed=$(wine_run winepath -u "$install_dir" | tr -d '\r')
+for file in korvalin.exe korvalin-cli.exe README.md uninstall.exe; do
+  [[ -f $installed/$file ]] || fail "$file was not installed"
+done
+shortcuts=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Korvalin.lnk')
+[[ -n $shortcuts ]] || fail "no Start-menu entry"
+
+cli_version=$(wine_run "$installed/korvalin-cli.exe" --version | tr -d '\r')
+[[ $cli_version == *"$version" ]] || fail "korvalin-cli.exe --version says: $cli_version"
+
+command=$(registry_value "$classes\\Korvalin.Package\\shell\\open\\command" /ve)
+[[ $command == "\"$install_dir\\korvalin.exe\" \"%1\"" ]] || fail "*.cil opens with: $command"
+[[ $(registry_value "$classes\\.cil" /ve) == Korvalin.Package ]] || fail ".cil is not associated"
+
+# Opening a package runs the registered command with it. (Wine's own file
+# opener reads only the machine's file types, not the user's, so the command
+# is run here as Explorer would run it.)
+wine_start_display "$work/state" 1024x768
+mkdir -p "$work/pkgs"
+wine_run "$make_demo" "$(wine_path "$work/pkgs/demo.cil")"
+mv "$work/pkgs/demo.cil" "$work/pkgs/ukázka.cil"
+program=${command#\"}
+program=${program%%\"*}
+opener=$(wine_run winepath -u "$program" | tr -d '\r')
+wine_run "$opener" "$(wine_path "$work/pkgs/ukázka.cil")" >"$work/opener.log" 2>&1 &
+opened=$!
+report=$(wine_run "$read_box" Korvalin 60 | tr -d '\r') ||
+  fail "opening the package showed no box: $(cat "$work/opener.log")"
+[[ $report == $'caption: Korvalin\ntext: Done. 3 files.\nicon: none' ]] ||
+  fail "opening the package showed: $report"
+[[ -f "$work/pkgs/read me.txt" ]] || fail "opening the package wrote no files next to it"
+for window in $(xdotool search --onlyvisible --name '^Korvalin$'); do
+  [[ $(wine_client_size "$window") == 259x108 ]] && main=$window && continue
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers Return  # OK on the box
+  wine_wait_gone "$window" || fail "OK did not close the box"
+done
+[[ -n ${main:-} ]] || fail "the window is gone"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+wine_wait_exit "$opened" || fail "closing the window did not end the program"
+wine_stop "$work/state"
+
+wine_run "$installed/uninstall.exe" /S || fail "the silent uninstall failed"
+snapshot >"$work/after"  # waits for the uninstaller's copy of itself too
+[[ ! -e $installed ]] || fail "the uninstall left $installed"
+diff -u "$work/before" "$work/after" >&2 || fail "the uninstall left the above behind"
+echo "installer: installed, opened a package, uninstalled without a trace"
