@@ -7,9 +7,9 @@
 #include <memory>
 #include <system_error>
 
-#include "EmbeddedName.h"
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
+#include "OutputFileName.h"
 #include "PackageFolder.h"
 #include "TerminalProgress.h"
 #include "Utf8Path.h"

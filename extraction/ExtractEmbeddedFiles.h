@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -6,9 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "EmbeddedRecord.h"
 #include "ExtractProgress.h"
 #include "OnConflict.h"
-#include "PackageReader.h"
+#include "PackageBlocks.h"
 
 namespace korvalin {
 
@@ -20,7 +22,7 @@ struct ExtractOptions {
   std::filesystem::path outputFolder;
   OnConflict onConflict = OnConflict::overwrite;
   // How much of the package is read and searched at a time.
-  std::size_t scanBlockSize = MarkerScanner::kDefaultBlockSize;
+  std::size_t scanBlockSize = PackageBlocks::kDefaultBlockSize;
   // Asked of every record before anything is written for it: false leaves
   // the record out, unwritten and uncounted. Empty selects every record.
   std::function<bool(const EmbeddedRecord&, const std::string& outputName)> select;
@@ -28,6 +30,8 @@ struct ExtractOptions {
   // kOutputAllowance, in all; past that it fails. Nested records make a
   // crafted package write far more than its own size. 0 means no limit.
   std::uint64_t maxOutputRatio = kDefaultMaxOutputRatio;
+  // The fixed part of that limit; tests make it small.
+  std::uint64_t outputAllowance = kOutputAllowance;
   // Told of every selected record: the name it was written under, or
   // nothing when it was skipped because a file of that name exists.
   std::function<void(const EmbeddedRecord&, const std::optional<std::string>& writtenAs)> onRecord;

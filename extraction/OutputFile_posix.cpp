@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "ExtractError.h"
+#include "NativeFile_posix.h"
 #include "OutputFile.h"
 
 namespace korvalin {
@@ -26,7 +27,7 @@ NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const st
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode));
   const std::optional<FileFacts> facts = fd.Facts();
   if (!facts || !facts->regular || facts->identity == package.Identity() ||
-      (facts->size > 0 && ::ftruncate(fd.Get(), 0) != 0)) {
+      (facts->size > 0 && ::ftruncate(Descriptor(fd), 0) != 0)) {
     throw ExtractError::CannotCreateFile(name);
   }
   return fd;
@@ -44,7 +45,7 @@ NativeFile OutputFile::OpenNew(const std::filesystem::path& path, const std::str
 
 void OutputFile::Write(std::span<const unsigned char> bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(file_.Get(), bytes.data(), bytes.size());
+    const ssize_t put = ::write(Descriptor(file_), bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) {
       continue;
     }
@@ -65,7 +66,7 @@ void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::
   while (left > 0) {
     const auto chunk = static_cast<std::size_t>(std::min(left, kLargestCopyCall));
     const ssize_t copied =
-        ::copy_file_range(source.Handle(), &from, file_.Get(), nullptr, chunk, 0);
+        ::copy_file_range(Descriptor(source.Handle()), &from, Descriptor(file_), nullptr, chunk, 0);
     if (copied > 0) {
       left -= static_cast<std::uint64_t>(copied);
       continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ExtractError.h"
+#include "NativeFile_win.h"
 #include "OutputFile.h"
 
 namespace korvalin {
@@ -11,11 +12,11 @@ namespace korvalin {
 // already; the identity check covers what sharing does not.
 NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const std::string& name,
                                      const PackageFile& package) {
-  NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  NativeFile file = AdoptHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   const std::optional<FileFacts> facts = file.Facts();
   if (!facts || !facts->regular || facts->identity == package.Identity() ||
-      ::SetEndOfFile(file.Get()) == 0) {
+      ::SetEndOfFile(SystemHandle(file)) == 0) {
     throw ExtractError::CannotCreateFile(name);
   }
   return file;
@@ -23,8 +24,8 @@ NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const st
 
 // Creates the file only when nothing of that name exists.
 NativeFile OutputFile::OpenNew(const std::filesystem::path& path, const std::string& name) {
-  NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  NativeFile file = AdoptHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen() && ::GetLastError() != ERROR_FILE_EXISTS) {
     throw ExtractError::CannotCreateFile(name);
   }
@@ -35,7 +36,7 @@ void OutputFile::Write(std::span<const unsigned char> bytes) {
   while (!bytes.empty()) {
     const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD put = 0;
-    if (::WriteFile(file_.Get(), bytes.data(), want, &put, nullptr) == 0 || put == 0) {
+    if (::WriteFile(SystemHandle(file_), bytes.data(), want, &put, nullptr) == 0 || put == 0) {
       throw ExtractError::StreamWriteError();
     }
     bytes = bytes.subspan(put);

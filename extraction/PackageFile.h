@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,11 @@ class PackageFile {
   std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) const;
 
  private:
+  // The system's side, one version per system: opens `path` for reading,
+  // without blocking on a FIFO and without letting others write to it where
+  // the system can refuse that. Returns no file on failure.
+  static NativeFile OpenForReading(const std::filesystem::path& path);
+
   NativeFile file_;
   std::uint64_t size_ = 0;
   FileIdentity identity_;

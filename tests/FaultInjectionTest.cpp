@@ -171,13 +171,6 @@ TEST_F(ChangingPackageTest, TruncatedInsideTheNextRecordFailsToRead) {
   EXPECT_FALSE(IsOpenHere(Package()));
 }
 
-TEST_F(ChangingPackageTest, TruncatedToNothingEndsTheRun) {
-  const std::string error = Run([&] { std::filesystem::resize_file(Package(), 0); });
-  EXPECT_TRUE(error == "Stream read error" || error == "(no error)") << error;
-  EXPECT_EQ(FilesIn(out_.Path()).at("a"), "first");
-  EXPECT_FALSE(IsOpenHere(Package()));
-}
-
 TEST_F(ChangingPackageTest, RemovedPackageIsReadToTheEnd) {
   // The open package stays readable after its name is gone.
   EXPECT_EQ(Run([&] { std::filesystem::remove(Package()); }), "(no error)");

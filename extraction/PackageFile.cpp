@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "PackageFile.h"
+
+#include "ExtractError.h"
+#include "Utf8Path.h"
+
+namespace korvalin {
+
+PackageFile::PackageFile(const std::filesystem::path& path) : file_(OpenForReading(path)) {
+  const std::optional<FileFacts> facts = file_.Facts();
+  if (!facts || !facts->regular) {
+    throw ExtractError::CannotOpenFile(Utf8FromPath(path));
+  }
+  size_ = facts->size;
+  identity_ = facts->identity;
+}
+
+}  // namespace korvalin
