@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct CliOptions {
   Format format = Format::text;
   OnConflict onConflict = OnConflict::overwrite;
   bool quiet = false;
+  // Set when the user asks the program to stop; null when nobody watches.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 }  // namespace korvalin::cli

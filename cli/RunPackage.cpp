@@ -58,6 +58,7 @@ std::int64_t ExtractRecords(const std::string& package, const CliOptions& option
   ExtractOptions extractOptions;
   extractOptions.outputFolder = OutputFolderFor(package, options);
   extractOptions.onConflict = options.onConflict;
+  extractOptions.stop = options.stop;
   extractOptions.onRecord = [&](const EmbeddedRecord& record,
                                 const std::optional<std::string>& writtenAs) {
     report.Extracted(package, record, writtenAs);

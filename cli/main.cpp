@@ -1,5 +1,6 @@
 // korvalin-cli: writes out the files embedded in clip-gallery packages.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #endif
 
 #include "CliOptions.h"
+#include "Interrupt.h"
 #include "Report.h"
+#include "RunInterrupted.h"
 #include "RunPackage.h"
 
 namespace {
@@ -57,12 +60,26 @@ int RunCli(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : kUsageError;
   }
 
+  const korvalin::cli::InterruptWatch interrupts;
+  options.stop = &interrupts.Requested();
   korvalin::cli::Report report(stdout, options.format, options.quiet);
   int status = 0;
-  for (const std::string& package : options.packages) {
-    if (!korvalin::cli::RunPackage(package, options, report)) {
-      status = kPackageFailed;
+  try {
+    for (const std::string& package : options.packages) {
+      if (interrupts.Requested()) {
+        break;
+      }
+      if (!korvalin::cli::RunPackage(package, options, report)) {
+        status = kPackageFailed;
+      }
     }
+  } catch (const korvalin::RunInterrupted&) {
+    // The run removed its unfinished file; what it finished stays.
+  }
+  if (interrupts.Requested()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvalin-cli: interrupted by %s\n", interrupts.SignalName());
+    return interrupts.ExitStatus();
   }
   return status;
 }

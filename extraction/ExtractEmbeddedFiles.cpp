@@ -50,27 +50,37 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
   const OutputBudget budget(reader.Size(), options.maxOutputRatio, options.outputAllowance);
   std::uint64_t written = 0;
   std::int32_t count = 0;
+  OutputFolder outputs(folder, package);
+  const auto stopRequested = [&options] { return options.stop != nullptr && options.stop->load(); };
   while (const auto record = reader.NextRecord()) {
+    if (stopRequested()) {
+      throw RunInterrupted();
+    }
     const std::string name = OutputFileName(record->storedName);
     if (options.select && !options.select(*record, name)) {
       continue;
     }
     written += record->dataSize;
     budget.Check(written);
-    std::optional<OutputFile> output =
-        OutputFile::Create(folder, name, options.onConflict, package);
+    std::optional<OutputFile> output = outputs.Create(name, options.onConflict);
     if (!output) {
       if (options.onRecord) {
         options.onRecord(*record, std::nullopt);
       }
       continue;
     }
-    // The scan has usually read the start of the data already.
-    const auto resident = reader.Resident(record->DataOffset());
-    const std::size_t fromMemory = std::min<std::size_t>(resident.size(), record->dataSize);
-    output->Write(resident.first(fromMemory));
-    output->CopyFrom(package, record->DataOffset() + fromMemory, record->dataSize - fromMemory);
-    output->Close();
+    try {
+      // The scan has usually read the start of the data already.
+      const auto resident = reader.Resident(record->DataOffset());
+      const std::size_t fromMemory = std::min<std::size_t>(resident.size(), record->dataSize);
+      output->Write(resident.first(fromMemory));
+      output->CopyFrom(package, record->DataOffset() + fromMemory, record->dataSize - fromMemory,
+                       options.stop);
+    } catch (const RunInterrupted&) {
+      output->Discard();
+      throw;
+    }
+    output->Finish();
     ++count;
     if (options.onRecord) {
       options.onRecord(*record, output->Name());

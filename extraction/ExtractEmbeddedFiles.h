@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "ExtractProgress.h"
 #include "OnConflict.h"
 #include "PackageBlocks.h"
+#include "RunInterrupted.h"
 
 namespace korvalin {
 
@@ -32,6 +34,10 @@ struct ExtractOptions {
   std::uint64_t maxOutputRatio = kDefaultMaxOutputRatio;
   // The fixed part of that limit; tests make it small.
   std::uint64_t outputAllowance = kOutputAllowance;
+  // When this becomes true, the run removes the file it is writing (or its
+  // temporary file) and throws RunInterrupted. It is looked at before every
+  // record and between pieces of a record's data. May be null.
+  const std::atomic<bool>* stop = nullptr;
   // Told of every selected record: the name it was written under, or
   // nothing when it was skipped because a file of that name exists.
   std::function<void(const EmbeddedRecord&, const std::optional<std::string>& writtenAs)> onRecord;
@@ -39,7 +45,8 @@ struct ExtractOptions {
 
 // Writes out every file embedded in the package at `path` and returns how
 // many were written. Throws ExtractError with the message to show when the
-// run fails; files written before the failure stay.
+// run fails, and RunInterrupted when it is stopped; files written before
+// stay, and a file that was replaced keeps its old contents.
 std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
                                   const ExtractOptions& options = {});
 
