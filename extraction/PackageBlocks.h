@@ -4,16 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "PackageFile.h"
 
 namespace korvalin {
 
-// The one buffer a run reads the package through: a large block at a time,
-// shared by the marker search and the record's field reads. Only the first
-// Size() bytes count, the package's size when it was opened, so a package
-// that grows during a run is read as it was.
+// What a run reads the package through: a large block that the marker
+// search moves along, and a small window for the record fields that lie past
+// it, so that reading a name does not move the block away from the data the
+// search goes on with. Only the first Size() bytes count, the package's size
+// when it was opened, so a package that grows during a run is read as it was.
 class PackageBlocks {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 18;
@@ -38,12 +40,23 @@ class PackageBlocks {
   // when the block does not hold `offset`. Valid until the next At.
   std::span<const unsigned char> Resident(std::uint64_t offset) const;
 
+  // For field reads: at least `wanted` bytes from `offset` (fewer only at the
+  // end of the package), from the block when it holds them, else from the
+  // small window, which is moved to `offset`. The block stays where it is.
+  // Valid until the next At or Peek.
+  std::span<const unsigned char> Peek(std::uint64_t offset, std::size_t wanted);
+
   // Whether the block in memory reaches the end of the package.
   bool BlockEndsPackage() const { return blockEndsPackage_; }
   std::uint64_t BlockEnd() const { return blockStart_ + blockLength_; }
 
  private:
+  // Reads into `into` at `offset`, up to the size at open; returns how many
+  // bytes count and whether they reach the end of the package.
+  std::pair<std::size_t, bool> Fill(std::uint64_t offset, std::span<unsigned char> into) const;
   void Load(std::uint64_t offset);
+
+  static constexpr std::size_t kWindowSize = 4096;
 
   const PackageFile& file_;
   std::uint64_t size_;
@@ -51,6 +64,10 @@ class PackageBlocks {
   std::uint64_t blockStart_ = 0;
   std::size_t blockLength_ = 0;
   bool blockEndsPackage_ = false;
+  std::vector<unsigned char> window_;
+  std::uint64_t windowStart_ = 0;
+  std::size_t windowLength_ = 0;
+  bool windowEndsPackage_ = false;
 };
 
 }  // namespace korvalin

@@ -14,7 +14,7 @@ namespace {
 // Copies `into.size()` package bytes from `offset`, across blocks if need be.
 void ReadExact(PackageBlocks& blocks, std::uint64_t offset, std::span<unsigned char> into) {
   while (!into.empty()) {
-    const auto bytes = blocks.At(offset, into.size());
+    const auto bytes = blocks.Peek(offset, into.size());
     if (bytes.empty()) {
       throw ExtractError::StreamReadError();
     }
@@ -30,14 +30,15 @@ void ReadExact(PackageBlocks& blocks, std::uint64_t offset, std::span<unsigned c
 std::uint64_t FindZeroUnit(PackageBlocks& blocks, std::uint64_t offset) {
   std::uint64_t at = offset;
   for (;;) {
-    const auto bytes = blocks.At(at, 2);
+    // Fewer than two bytes only at the end of the package.
+    const auto bytes = blocks.Peek(at, 2);
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
       if ((bytes[i] | bytes[i + 1]) == 0) {
         return at + i;
       }
     }
-    if (i == 0 || blocks.BlockEndsPackage()) {
+    if (i == 0) {
       throw ExtractError::StreamReadError();
     }
     at += i;
