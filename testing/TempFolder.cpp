@@ -50,6 +50,14 @@ void WriteWholeFile(const std::filesystem::path& path, std::span<const unsigned 
   }
 }
 
+std::set<std::string> EntriesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(Utf8FromPath(entry.path().filename()));
+  }
+  return names;
+}
+
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 
@@ -42,6 +43,10 @@ class CurrentDirectory {
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 void WriteWholeFile(const std::filesystem::path& path, std::span<const unsigned char> bytes);
+
+// The names of all entries in `folder`, files or not, so that leftovers
+// such as temporary files show.
+std::set<std::string> EntriesIn(const std::filesystem::path& folder);
 
 // Every regular file in `folder`, by name, with its contents.
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder);

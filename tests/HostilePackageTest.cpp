@@ -16,17 +16,10 @@ namespace korvalin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EntriesIn;
 using testing::ErrorOf;
 using testing::ReadWholeFile;
 using testing::TempFolder;
-
-std::set<std::string> EntriesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // Two runs write one name at once, one large and one small: each leaves a
 // whole file, so the name ends up holding one of them, never a mixture.

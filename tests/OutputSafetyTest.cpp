@@ -19,19 +19,11 @@ namespace korvalin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EntriesIn;
 using testing::ErrorOf;
 using testing::FilesIn;
 using testing::ReadWholeFile;
 using testing::TempFolder;
-
-// Every entry in `folder`, so that leftovers such as temporary files show.
-std::set<std::string> EntriesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
