@@ -10,28 +10,24 @@ constexpr int kSigInt = 2;
 constexpr int kSigHup = 1;
 constexpr int kSigTerm = 15;
 
-// The console calls its handler with no context, so the watch it reports to
-// must be reachable from a plain function: the one global of the program.
-InterruptWatch::Watcher* gWatcher = nullptr;
-
-}  // namespace
-
-struct InterruptWatch::Watcher {
-  std::atomic<bool>& requested;
-  std::atomic<int>& signal;
+struct ConsoleFlags {
+  std::atomic<bool>* requested = nullptr;
+  std::atomic<int>* signal = nullptr;
 };
 
-namespace {
+// The console calls its handler with no context, so the flags it sets must
+// be reachable from a plain function: the one global of the program.
+ConsoleFlags* gFlags = nullptr;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  if (gWatcher == nullptr) {
+  if (gFlags == nullptr) {
     return FALSE;
   }
   const int signal = event == CTRL_C_EVENT       ? kSigInt
                      : event == CTRL_BREAK_EVENT ? kSigTerm
                                                  : kSigHup;
-  gWatcher->signal = signal;
-  gWatcher->requested = true;
+  *gFlags->signal = signal;
+  *gFlags->requested = true;
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
     // The system ends the process when this returns: give the run time to
     // remove its unfinished file.
@@ -42,15 +38,19 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
+struct InterruptWatch::Watcher {
+  ConsoleFlags flags;
+};
+
 InterruptWatch::InterruptWatch()
-    : watcher_(std::make_unique<Watcher>(Watcher{requested_, signal_})) {
-  gWatcher = watcher_.get();
+    : watcher_(std::make_unique<Watcher>(Watcher{ConsoleFlags{&requested_, &signal_}})) {
+  gFlags = &watcher_->flags;
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 InterruptWatch::~InterruptWatch() {
   ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
-  gWatcher = nullptr;
+  gFlags = nullptr;
 }
 
 const char* InterruptWatch::SignalName() const {
