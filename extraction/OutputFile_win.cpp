@@ -9,10 +9,12 @@
 
 namespace korvalin {
 
-// CREATE_NEW fails for any entry already there, a link included.
+// CREATE_NEW fails for any entry already there, a link included. Sharing
+// delete lets another run rename its whole file over this one, as on POSIX.
 NativeFile OutputFolder::OpenNew(const std::filesystem::path& path, const std::string& name) {
-  NativeFile file = AdoptHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  NativeFile file =
+      AdoptHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen() && ::GetLastError() != ERROR_FILE_EXISTS &&
       ::GetLastError() != ERROR_ALREADY_EXISTS) {
     throw ExtractError::CannotCreateFile(name);

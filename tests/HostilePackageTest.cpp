@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Packages built to make a run huge or slow, and runs side by side.
+// Packages built to make a run huge or slow.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <set>
-#include <thread>
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
@@ -16,36 +14,8 @@ namespace korvalin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::EntriesIn;
 using testing::ErrorOf;
-using testing::ReadWholeFile;
 using testing::TempFolder;
-
-// Two runs write one name at once, one large and one small: each leaves a
-// whole file, so the name ends up holding one of them, never a mixture.
-TEST(ConcurrentRunTest, TwoRunsIntoOneFolderLeaveAWholeFile) {
-  const TempFolder packages;
-  const TempFolder out;
-  const std::string large(4 << 20, 'L');
-  const std::string small(64 << 10, 's');
-  PackageBuilder().Record(u"same.bin", large).WriteTo(packages / "large.cil");
-  PackageBuilder().Record(u"same.bin", small).WriteTo(packages / "small.cil");
-  for (int round = 0; round < 20; ++round) {
-    const auto run = [&](const char* package) {
-      SilentProgress progress;
-      ExtractOptions options;
-      options.outputFolder = out.Path();
-      ExtractEmbeddedFiles(packages / package, progress, options);
-    };
-    std::thread first(run, "large.cil");
-    std::thread second(run, "small.cil");
-    first.join();
-    second.join();
-    const std::string result = ReadWholeFile(out / "same.bin");
-    ASSERT_TRUE(result == large || result == small) << "round " << round << ": " << result.size();
-    ASSERT_EQ(EntriesIn(out.Path()), std::set<std::string>{"same.bin"}) << "round " << round;
-  }
-}
 
 // A marker every 30 bytes, each record's data running to the end: the
 // output grows with the square of the package. The run stops at the limit,
@@ -112,28 +82,6 @@ TEST(HostilePackageTest, OverlappingLongNamesAreReadInLinearTime) {
   }
   EXPECT_EQ(records, kRecords);
   EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
-}
-
-// 16,000 records of one name, each kept as "name (n)".
-TEST(HostilePackageTest, RenamingManyRecordsOfOneNameIsLinear) {
-  const TempFolder packages;
-  const TempFolder out;
-  constexpr int kRecords = 16000;
-  PackageBuilder package;
-  for (int i = 0; i < kRecords; ++i) {
-    package.Record(u"clip.wmf", "c");
-  }
-  package.WriteTo(packages / "same.cil");
-  const auto start = std::chrono::steady_clock::now();
-  SilentProgress progress;
-  ExtractOptions options;
-  options.outputFolder = out.Path();
-  options.onConflict = OnConflict::rename;
-  EXPECT_EQ(ExtractEmbeddedFiles(packages / "same.cil", progress, options), kRecords);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
-  EXPECT_TRUE(fs::exists(out / "clip.wmf"));
-  EXPECT_TRUE(fs::exists(out / ("clip (" + std::to_string(kRecords - 1) + ").wmf")));
-  EXPECT_EQ(EntriesIn(out.Path()).size(), static_cast<std::size_t>(kRecords));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
@@ -136,6 +138,67 @@ INSTANTIATE_TEST_SUITE_P(
         EntryAttack{"hard link to the package", u"victim.txt",
                     [](const Places& p) { fs::create_hard_link(p.package, p.out / "victim.txt"); },
                     "Cannot create file victim.txt", kNothingMore}));
+
+// The tests below stay off Windows for reasons of the test bed: wine cannot
+// rename over a file that another process still writes (the later run then
+// fails with "Cannot create file", leaving the first run's whole file), and it
+// looks names up by reading the folder, which makes creating thousands of
+// files slow whatever the engine does.
+
+// Two runs write one name at once, one large and one small: each leaves a
+// whole file, so the name ends up holding one of them, never a mixture.
+TEST(ConcurrentRunTest, TwoRunsIntoOneFolderLeaveAWholeFile) {
+  const TempFolder packages;
+  const TempFolder out;
+  const std::string large(4 << 20, 'L');
+  const std::string small(64 << 10, 's');
+  PackageBuilder().Record(u"same.bin", large).WriteTo(packages / "large.cil");
+  PackageBuilder().Record(u"same.bin", small).WriteTo(packages / "small.cil");
+  for (int round = 0; round < 20; ++round) {
+    std::string errors[2];
+    const auto run = [&](const char* package, std::string& error) {
+      SilentProgress progress;
+      ExtractOptions options;
+      options.outputFolder = out.Path();
+      error = ErrorOf([&] { ExtractEmbeddedFiles(packages / package, progress, options); });
+    };
+    std::thread first(run, "large.cil", std::ref(errors[0]));
+    std::thread second(run, "small.cil", std::ref(errors[1]));
+    first.join();
+    second.join();
+    ASSERT_EQ(errors[0], "(no error)") << "round " << round;
+    ASSERT_EQ(errors[1], "(no error)") << "round " << round;
+    const std::string result = ReadWholeFile(out / "same.bin");
+    ASSERT_TRUE(result == large || result == small) << "round " << round << ": " << result.size();
+    ASSERT_EQ(EntriesIn(out.Path()), std::set<std::string>{"same.bin"}) << "round " << round;
+  }
+}
+
+// A generous bound that only a return of the old quadratic cost (a minute
+// and a half) would break.
+constexpr auto kGenerous = std::chrono::seconds(15);
+
+// 16,000 records of one name, each kept as "name (n)".
+TEST(HostilePackageTest, RenamingManyRecordsOfOneNameIsLinear) {
+  const TempFolder packages;
+  const TempFolder out;
+  constexpr int kRecords = 16000;
+  PackageBuilder package;
+  for (int i = 0; i < kRecords; ++i) {
+    package.Record(u"clip.wmf", "c");
+  }
+  package.WriteTo(packages / "same.cil");
+  const auto start = std::chrono::steady_clock::now();
+  SilentProgress progress;
+  ExtractOptions options;
+  options.outputFolder = out.Path();
+  options.onConflict = OnConflict::rename;
+  EXPECT_EQ(ExtractEmbeddedFiles(packages / "same.cil", progress, options), kRecords);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+  EXPECT_TRUE(fs::exists(out / "clip.wmf"));
+  EXPECT_TRUE(fs::exists(out / ("clip (" + std::to_string(kRecords - 1) + ").wmf")));
+  EXPECT_EQ(EntriesIn(out.Path()).size(), static_cast<std::size_t>(kRecords));
+}
 
 }  // namespace
 }  // namespace korvalin
