@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,8 @@ struct CliOptions {
   OnConflict onConflict = OnConflict::overwrite;
   std::uint64_t maxOutputRatio = kDefaultMaxOutputRatio;
   unsigned jobs = 1;
+  // Set when the user asks the program to stop; null when nobody watches.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 }  // namespace korvalin::cli

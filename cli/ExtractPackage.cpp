@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "EmbeddedName.h"
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
+#include "OutputFileName.h"
 #include "PackageFolder.h"
 #include "Printable.h"
 #include "RecordData.h"
@@ -74,6 +74,7 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   extractOptions.outputFolder = folder;
   extractOptions.onConflict = options.onConflict;
   extractOptions.maxOutputRatio = options.maxOutputRatio;
+  extractOptions.stop = options.stop;
   extractOptions.select = [&](const EmbeddedRecord& record, const std::string& name) {
     tracker.Seen();
     if (!selection.Takes(name)) {

@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "EmbeddedName.h"
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
+#include "OutputFileName.h"
 #include "RecordData.h"
 
 namespace korvalin::cli {

@@ -10,10 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "Interrupt.h"
 #include "OrderedOutput.h"
 #include "PackageSources.h"
 #include "ParseArguments.h"
 #include "Printable.h"
+#include "RunInterrupted.h"
 #include "RunPackage.h"
 #include "TerminalProgress.h"
 
@@ -34,6 +36,9 @@ bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options
   const auto work = [&] {
     try {
       for (std::size_t i = next++; i < sources.size(); i = next++) {
+        if (options.stop != nullptr && options.stop->load()) {
+          break;  // asked to stop: no package starts after that
+        }
         if (!RunPackage(sources[i], options, output, i, progressColumns)) {
           allSucceeded = false;
         }
@@ -85,16 +90,28 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
                             !options.verbose && options.format == Format::text &&
                             terminal.errorIsTerminal;
 
+  // Made before the helper threads start, which inherit its blocked signals.
+  const InterruptWatch interrupts;
+  CliOptions runOptions = options;
+  runOptions.stop = &interrupts.Requested();
+
   OrderedOutput output(stdout, stderr, sources.size());
   bool allSucceeded = false;
   try {
-    allSucceeded = RunAll(sources, options, jobs, output,
+    allSucceeded = RunAll(sources, runOptions, jobs, output,
                           showProgress ? terminal.columns : TerminalProgress::Columns());
+  } catch (const RunInterrupted&) {
+    // The run removed its unfinished file; what it finished stays.
   } catch (const std::exception& error) {
     // Not a package's failure, such as memory running out: stop here.
     std::fflush(stdout);
     std::fprintf(stderr, "korvalin-cli: %s\n", Printable(error.what()).c_str());
     return kFailed;
+  }
+  if (interrupts.Requested()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvalin-cli: interrupted by %s\n", interrupts.SignalName());
+    return interrupts.ExitStatus();
   }
   if (const auto error = output.OutError()) {
     ReportWriteError(*error);

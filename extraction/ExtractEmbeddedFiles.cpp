@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "EmbeddedName.h"
 #include "ExtractError.h"
 #include "OutputFile.h"
+#include "OutputFileName.h"
+#include "PackageReader.h"
 #include "ProgressScale.h"
 
 namespace korvalin {
@@ -15,11 +16,12 @@ namespace {
 // fixed allowance, or no limit for a ratio of 0.
 class OutputBudget {
  public:
-  OutputBudget(std::uint64_t packageSize, std::uint64_t ratio) : ratio_(ratio) {
+  OutputBudget(std::uint64_t packageSize, std::uint64_t ratio, std::uint64_t allowance)
+      : ratio_(ratio) {
     const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-    limit_ = (ratio == 0 || packageSize > (most - kOutputAllowance) / ratio)
+    limit_ = (ratio == 0 || packageSize > (most - allowance) / ratio)
                  ? most
-                 : packageSize * ratio + kOutputAllowance;
+                 : packageSize * ratio + allowance;
   }
 
   // Throws before a record would take the run past its limit.
@@ -40,35 +42,45 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
                                   const ExtractOptions& options) {
   PackageReader reader(path, options.scanBlockSize);
   const PackageFile& package = reader.File();
-  const ProgressScale scale(package.Size());
+  const ProgressScale scale(reader.Size());
   const std::filesystem::path folder =
       options.outputFolder.empty() ? std::filesystem::path(".") : options.outputFolder;
 
-  progress.SetMaximum(scale(package.Size()));
-  const OutputBudget budget(package.Size(), options.maxOutputRatio);
+  progress.SetMaximum(scale(reader.Size()));
+  const OutputBudget budget(reader.Size(), options.maxOutputRatio, options.outputAllowance);
   std::uint64_t written = 0;
   std::int32_t count = 0;
+  OutputFolder outputs(folder, package);
+  const auto stopRequested = [&options] { return options.stop != nullptr && options.stop->load(); };
   while (const auto record = reader.NextRecord()) {
+    if (stopRequested()) {
+      throw RunInterrupted();
+    }
     const std::string name = OutputFileName(record->storedName);
     if (options.select && !options.select(*record, name)) {
       continue;
     }
     written += record->dataSize;
     budget.Check(written);
-    std::optional<OutputFile> output =
-        OutputFile::Create(folder, name, options.onConflict, package);
+    std::optional<OutputFile> output = outputs.Create(name, options.onConflict);
     if (!output) {
       if (options.onRecord) {
         options.onRecord(*record, std::nullopt);
       }
       continue;
     }
-    // The scan has usually read the start of the data already.
-    const auto resident = reader.Resident(record->DataOffset());
-    const std::size_t fromMemory = std::min<std::size_t>(resident.size(), record->dataSize);
-    output->Write(resident.first(fromMemory));
-    output->CopyFrom(package, record->DataOffset() + fromMemory, record->dataSize - fromMemory);
-    output->Close();
+    try {
+      // The scan has usually read the start of the data already.
+      const auto resident = reader.Resident(record->DataOffset());
+      const std::size_t fromMemory = std::min<std::size_t>(resident.size(), record->dataSize);
+      output->Write(resident.first(fromMemory));
+      output->CopyFrom(package, record->DataOffset() + fromMemory, record->dataSize - fromMemory,
+                       options.stop);
+    } catch (const RunInterrupted&) {
+      output->Discard();
+      throw;
+    }
+    output->Finish();
     ++count;
     if (options.onRecord) {
       options.onRecord(*record, output->Name());

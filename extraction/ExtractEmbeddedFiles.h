@@ -1,14 +1,18 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "EmbeddedRecord.h"
 #include "ExtractProgress.h"
 #include "OnConflict.h"
-#include "PackageReader.h"
+#include "PackageBlocks.h"
+#include "RunInterrupted.h"
 
 namespace korvalin {
 
@@ -20,7 +24,7 @@ struct ExtractOptions {
   std::filesystem::path outputFolder;
   OnConflict onConflict = OnConflict::overwrite;
   // How much of the package is read and searched at a time.
-  std::size_t scanBlockSize = MarkerScanner::kDefaultBlockSize;
+  std::size_t scanBlockSize = PackageBlocks::kDefaultBlockSize;
   // Asked of every record before anything is written for it: false leaves
   // the record out, unwritten and uncounted. Empty selects every record.
   std::function<bool(const EmbeddedRecord&, const std::string& outputName)> select;
@@ -28,6 +32,12 @@ struct ExtractOptions {
   // kOutputAllowance, in all; past that it fails. Nested records make a
   // crafted package write far more than its own size. 0 means no limit.
   std::uint64_t maxOutputRatio = kDefaultMaxOutputRatio;
+  // The fixed part of that limit; tests make it small.
+  std::uint64_t outputAllowance = kOutputAllowance;
+  // When this becomes true, the run removes the file it is writing (or its
+  // temporary file) and throws RunInterrupted. It is looked at before every
+  // record and between pieces of a record's data. May be null.
+  const std::atomic<bool>* stop = nullptr;
   // Told of every selected record: the name it was written under, or
   // nothing when it was skipped because a file of that name exists.
   std::function<void(const EmbeddedRecord&, const std::optional<std::string>& writtenAs)> onRecord;
@@ -35,7 +45,8 @@ struct ExtractOptions {
 
 // Writes out every file embedded in the package at `path` and returns how
 // many were written. Throws ExtractError with the message to show when the
-// run fails; files written before the failure stay.
+// run fails, and RunInterrupted when it is stopped; files written before
+// stay, and a file that was replaced keeps its old contents.
 std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
                                   const ExtractOptions& options = {});
 

@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "MarkerScanner.h"
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "RecordLayout.h"
 
@@ -76,43 +76,17 @@ FindMarker(std::span<const unsigned char> bytes) {
   return std::nullopt;
 }
 
-MarkerScanner::MarkerScanner(const PackageFile& file, std::size_t blockSize)
-    : file_(file), block_(blockSize) {
-  if (blockSize < kMarker.size()) {
-    throw std::invalid_argument("MarkerScanner block is smaller than a marker");
-  }
-}
-
-void MarkerScanner::Load(std::uint64_t offset) {
-  blockStart_ = offset;
-  blockLength_ = file_.ReadAt(offset, block_);
-  blockEndsFile_ = blockLength_ < block_.size();
-}
-
-std::span<const unsigned char> MarkerScanner::Resident(std::uint64_t offset) const {
-  if (offset < blockStart_ || offset >= BlockEnd()) {
-    return {};
-  }
-  const auto skip = static_cast<std::size_t>(offset - blockStart_);
-  return {block_.data() + skip, blockLength_ - skip};
-}
-
-std::optional<std::uint64_t> MarkerScanner::FindFrom(std::uint64_t from) {
+std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t from) {
   std::uint64_t at = from;
   for (;;) {
-    const bool inBlock = at >= blockStart_ && at < BlockEnd();
-    const bool roomForMarker = blockEndsFile_ || at + kMarker.size() <= BlockEnd();
-    if (!inBlock || !roomForMarker) {
-      Load(at);
-    }
-    if (const auto found = FindMarker(Resident(at))) {
+    if (const auto found = FindMarker(blocks.At(at, kMarker.size()))) {
       return at + *found;
     }
-    if (blockEndsFile_) {
+    if (blocks.BlockEndsPackage()) {
       return std::nullopt;
     }
     // The last bytes may begin a marker that the next block completes.
-    at = std::max(at, BlockEnd() - (kMarker.size() - 1));
+    at = std::max(at, blocks.BlockEnd() - (kMarker.size() - 1));
   }
 }
 

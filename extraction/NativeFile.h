@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -25,17 +26,14 @@ struct FileFacts {
 // Windows) and closes it when it goes.
 class NativeFile {
  public:
-#ifdef _WIN32
-  using Handle = void*;  // HANDLE
-  static constexpr Handle kNone = nullptr;
-#else
-  using Handle = int;
+  // A descriptor or a HANDLE, held as a number so that this header needs no
+  // system header; -1 is "no file" on both systems.
+  using Handle = std::intptr_t;
   static constexpr Handle kNone = -1;
-#endif
 
   NativeFile() = default;
-  // Takes `handle`; the system's "invalid" value means no file.
-  explicit NativeFile(Handle handle);
+  // Takes `handle`; a negative value means no file.
+  explicit NativeFile(Handle handle) : handle_(handle < 0 ? kNone : handle) {}
   NativeFile(NativeFile&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
   NativeFile& operator=(NativeFile&& other) noexcept {
     if (this != &other) {

@@ -1,15 +1,13 @@
+#include "NativeFile_posix.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "NativeFile.h"
-
 namespace korvalin {
-
-NativeFile::NativeFile(Handle handle) : handle_(handle < 0 ? kNone : handle) {}
 
 std::optional<FileFacts> NativeFile::Facts() const {
   struct stat status {};
-  if (handle_ == kNone || ::fstat(handle_, &status) != 0) {
+  if (handle_ == kNone || ::fstat(Descriptor(handle_), &status) != 0) {
     return std::nullopt;
   }
   return FileFacts{
@@ -22,7 +20,7 @@ bool NativeFile::Close() {
   if (handle_ == kNone) {
     return true;
   }
-  return ::close(std::exchange(handle_, kNone)) == 0;
+  return ::close(Descriptor(std::exchange(handle_, kNone))) == 0;
 }
 
 }  // namespace korvalin

@@ -1,17 +1,15 @@
-#include <windows.h>
+#include "NativeFile_win.h"
 
-#include "NativeFile.h"
+#include <windows.h>
 
 namespace korvalin {
 
-NativeFile::NativeFile(Handle handle) : handle_(handle == INVALID_HANDLE_VALUE ? kNone : handle) {}
-
 std::optional<FileFacts> NativeFile::Facts() const {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (handle_ == kNone || ::GetFileInformationByHandle(handle_, &information) == 0) {
+  if (handle_ == kNone || ::GetFileInformationByHandle(SystemHandle(handle_), &information) == 0) {
     return std::nullopt;
   }
-  const bool regular = ::GetFileType(handle_) == FILE_TYPE_DISK &&
+  const bool regular = ::GetFileType(SystemHandle(handle_)) == FILE_TYPE_DISK &&
                        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   return FileFacts{regular,
                    (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
@@ -23,7 +21,7 @@ bool NativeFile::Close() {
   if (handle_ == kNone) {
     return true;
   }
-  return ::CloseHandle(std::exchange(handle_, kNone)) != 0;
+  return ::CloseHandle(SystemHandle(std::exchange(handle_, kNone))) != 0;
 }
 
 }  // namespace korvalin

@@ -1,20 +1,20 @@
+// SPDX-License-Identifier: MIT
 #include "OutputFile.h"
 
 #include <algorithm>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "ExtractError.h"
+#include "RunInterrupted.h"
 #include "Utf8Path.h"
 
 namespace korvalin {
 namespace {
 
 constexpr std::size_t kCopyBufferSize = std::size_t{256} << 10;
-
-std::filesystem::path PathIn(const std::filesystem::path& folder, const std::string& name) {
-  return folder / PathFromUtf8(name);
-}
+constexpr int kTemporaryAttempts = 100;
 
 // "name.ext" -> "name (n).ext"; a leading dot does not start an extension.
 std::string NumberedName(const std::string& name, unsigned number) {
@@ -25,40 +25,28 @@ std::string NumberedName(const std::string& name, unsigned number) {
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& folder,
-                                             const std::string& name, OnConflict onConflict,
-                                             const PackageFile& package) {
-  const std::filesystem::path path = PathIn(folder, name);
-  switch (onConflict) {
-    case OnConflict::overwrite:
-      // A file that did not exist cannot be the package: only an existing
-      // one needs the closer look.
-      if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-        return OutputFile(std::move(file), name);
-      }
-      return OutputFile(OpenReplacing(path, name, package), name);
-    case OnConflict::skip:
-      if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-        return OutputFile(std::move(file), name);
-      }
-      return std::nullopt;
-    case OnConflict::rename:
-      for (unsigned number = 0; number < std::numeric_limits<unsigned>::max(); ++number) {
-        const std::string candidate = number == 0 ? name : NumberedName(name, number);
-        if (NativeFile file = OpenNew(PathIn(folder, candidate), candidate); file.IsOpen()) {
-          return OutputFile(std::move(file), candidate);
-        }
-      }
-      break;
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      name_(std::move(other.name_)),
+      path_(std::move(other.path_)),
+      temporary_(std::move(other.temporary_)),
+      finished_(std::exchange(other.finished_, true)) {}
+
+OutputFile::~OutputFile() {
+  if (!finished_ && !temporary_.empty()) {
+    static_cast<void>(file_.Close());
+    Remove(temporary_, std::nullopt);
   }
-  throw ExtractError::CannotCreateFile(name);
 }
 
 void OutputFile::CopyThroughBuffer(const PackageFile& source, std::uint64_t offset,
-                                   std::uint64_t length) {
+                                   std::uint64_t length, const std::atomic<bool>* stop) {
   std::vector<unsigned char> buffer(
       static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyBufferSize)));
   while (length > 0) {
+    if (stop != nullptr && stop->load()) {
+      throw RunInterrupted();
+    }
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
     const std::size_t got = source.ReadAt(offset, std::span(buffer.data(), want));
     if (got == 0) {
@@ -70,10 +58,92 @@ void OutputFile::CopyThroughBuffer(const PackageFile& source, std::uint64_t offs
   }
 }
 
-void OutputFile::Close() {
-  if (!file_.Close()) {
+void OutputFile::Finish() {
+  finished_ = true;
+  const bool closed = file_.Close();
+  if (temporary_.empty()) {
+    if (!closed) {
+      throw ExtractError::StreamWriteError();
+    }
+    return;
+  }
+  if (!closed) {
+    Remove(temporary_, std::nullopt);
     throw ExtractError::StreamWriteError();
   }
+  if (!RenameOver(temporary_, path_)) {
+    Remove(temporary_, std::nullopt);
+    throw ExtractError::CannotCreateFile(name_);
+  }
+}
+
+void OutputFile::Discard() {
+  finished_ = true;
+  const std::optional<FileFacts> facts = file_.Facts();
+  static_cast<void>(file_.Close());
+  if (!temporary_.empty()) {
+    Remove(temporary_, std::nullopt);
+  } else if (facts) {
+    // Only if the name still holds this run's file.
+    Remove(path_, facts->identity);
+  }
+}
+
+OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& package)
+    : folder_(std::move(folder)),
+      package_(package.Identity()),
+      nextTemporary_(std::random_device()()) {}
+
+std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) const {
+  const std::filesystem::path path = folder_ / PathFromUtf8(name);
+  if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
+    return OutputFile(std::move(file), name, path, {});
+  }
+  return std::nullopt;
+}
+
+OutputFile OutputFolder::CreateReplacement(const std::string& name) {
+  const std::filesystem::path path = folder_ / PathFromUtf8(name);
+  CheckReplaceable(path, name, package_);
+  auto [file, temporary] = OpenTemporary(name);
+  return OutputFile(std::move(file), name, path, std::move(temporary));
+}
+
+std::pair<NativeFile, std::filesystem::path> OutputFolder::OpenTemporary(const std::string& name) {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    const std::filesystem::path path =
+        folder_ / (".korvalin-" + std::to_string(nextTemporary_++) + ".tmp");
+    if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
+      return {std::move(file), path};
+    }
+  }
+  throw ExtractError::CannotCreateFile(name);
+}
+
+std::optional<OutputFile> OutputFolder::Create(const std::string& name, OnConflict onConflict) {
+  switch (onConflict) {
+    case OnConflict::overwrite:
+      // A file that did not exist cannot be the package: only an existing
+      // name needs the closer look and the detour.
+      if (auto file = CreateNew(name)) {
+        return file;
+      }
+      return CreateReplacement(name);
+    case OnConflict::skip:
+      return CreateNew(name);
+    case OnConflict::rename: {
+      unsigned& number = nextNumber_[name];
+      for (; number < std::numeric_limits<unsigned>::max(); ++number) {
+        const std::string candidate = number == 0 ? name : NumberedName(name, number);
+        if (auto file = CreateNew(candidate)) {
+          ++number;
+          return file;
+        }
+      }
+      break;
+    }
+  }
+  throw ExtractError::CannotCreateFile(name);
 }
 
 }  // namespace korvalin

@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "NativeFile.h"
 #include "OnConflict.h"
@@ -12,18 +16,21 @@
 
 namespace korvalin {
 
-// One extracted file being written.
+// One extracted file being written. Every output file is a new file that
+// this run created, never an existing entry written through: a name that is
+// free is created under its final name; a name that is taken is written to a
+// temporary file in the same folder and renamed over the name once whole.
 class OutputFile {
  public:
-  // Creates `name` in `folder` according to `onConflict`. Returns nothing
-  // when the file exists and is to be skipped. Throws ExtractError
-  // "Cannot create file <name>" when the file cannot be created, or when it
-  // is the package being read.
-  static std::optional<OutputFile> Create(const std::filesystem::path& folder,
-                                          const std::string& name, OnConflict onConflict,
-                                          const PackageFile& package);
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&&) = delete;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // An unfinished temporary file goes; an unfinished file under its final
+  // name stays as far as it got.
+  ~OutputFile();
 
-  // The name the file was written under (differs from the asked-for name
+  // The name the file is written under (differs from the asked-for name
   // after a rename).
   const std::string& Name() const { return name_; }
 
@@ -33,28 +40,79 @@ class OutputFile {
 
   // Appends `length` bytes of `source` from `offset`. Throws ExtractError
   // "Stream write error" when they cannot all be written, "Stream read
-  // error" when the source ends early.
-  void CopyFrom(const PackageFile& source, std::uint64_t offset, std::uint64_t length);
+  // error" when the source ends early, and RunInterrupted when `stop`
+  // becomes true.
+  void CopyFrom(const PackageFile& source, std::uint64_t offset, std::uint64_t length,
+                const std::atomic<bool>* stop);
 
-  // Closes the file; throws ExtractError "Stream write error" when the
-  // system reports that its data could not be written.
-  void Close();
+  // Closes the file and puts it under its name. Throws ExtractError "Stream
+  // write error" when the system reports that its data could not be written.
+  void Finish();
+
+  // Removes the unfinished file, wherever it is.
+  void Discard();
 
  private:
-  OutputFile(NativeFile file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
+  friend class OutputFolder;
 
-  // The system's side, one version per system. OpenReplacing creates or
-  // replaces `path` but refuses the package itself; OpenNew creates it only
-  // if nothing of that name exists, and returns no file if something does.
-  // Both throw "Cannot create file <name>" on other failures.
-  static NativeFile OpenReplacing(const std::filesystem::path& path, const std::string& name,
-                                  const PackageFile& package);
-  static NativeFile OpenNew(const std::filesystem::path& path, const std::string& name);
+  OutputFile(NativeFile file, std::string name, std::filesystem::path path,
+             std::filesystem::path temporary)
+      : file_(std::move(file)),
+        name_(std::move(name)),
+        path_(std::move(path)),
+        temporary_(std::move(temporary)) {}
 
-  void CopyThroughBuffer(const PackageFile& source, std::uint64_t offset, std::uint64_t length);
+  void CopyThroughBuffer(const PackageFile& source, std::uint64_t offset, std::uint64_t length,
+                         const std::atomic<bool>* stop);
+
+  // The system's side, one version per system: renames `from` over `to`,
+  // replacing whatever entry `to` is; removes `path`, but only when it is
+  // the file `onlyIf` when that is given.
+  static bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+  static void Remove(const std::filesystem::path& path, const std::optional<FileIdentity>& onlyIf);
 
   NativeFile file_;
   std::string name_;
+  std::filesystem::path path_;       // the final name
+  std::filesystem::path temporary_;  // empty when written under the final name
+  bool finished_ = false;
+};
+
+// The folder a run writes into.
+class OutputFolder {
+ public:
+  // `package` is never replaced, whatever name reaches it.
+  OutputFolder(std::filesystem::path folder, const PackageFile& package);
+
+  // Creates `name` according to `onConflict`. Returns nothing when the name
+  // is taken and the record is to be skipped. Throws ExtractError "Cannot
+  // create file <name>" when the file cannot be created, when a folder holds
+  // the name, or when the name reaches the package.
+  std::optional<OutputFile> Create(const std::string& name, OnConflict onConflict);
+
+ private:
+  std::optional<OutputFile> CreateNew(const std::string& name) const;
+  OutputFile CreateReplacement(const std::string& name);
+
+  // The system's side, one version per system.
+  // Creates `path` only when nothing of that name exists, not even a
+  // dangling link; returns no file when something does.
+  static NativeFile OpenNew(const std::filesystem::path& path, const std::string& name);
+  // Throws "Cannot create file <name>" unless the entry at `path` may be
+  // replaced: not a folder, and neither the package nor a link to it.
+  static void CheckReplaceable(const std::filesystem::path& path, const std::string& name,
+                               const FileIdentity& package);
+  // Where a replacement is written before it takes the name.
+  std::pair<NativeFile, std::filesystem::path> OpenTemporary(const std::string& name);
+
+  std::filesystem::path folder_;
+  FileIdentity package_;
+  // With OnConflict::rename: the next number to try for a name, so that many
+  // records of one name cost one attempt each.
+  std::map<std::string, unsigned> nextNumber_;
+  // Temporary names are ".korvalin-<number>.tmp", counting from a random
+  // start so that runs side by side rarely try the same one.
+  std::uint64_t nextTemporary_;
 };
 
 }  // namespace korvalin

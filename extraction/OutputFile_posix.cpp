@@ -1,77 +1,109 @@
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "ExtractError.h"
+#include "NativeFile_posix.h"
 #include "OutputFile.h"
+#include "RunInterrupted.h"
 
 namespace korvalin {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
-constexpr std::uint64_t kLargestCopyCall = std::uint64_t{1} << 30;
+// Kernel copies go in pieces this large, so that a stop request is seen soon.
+constexpr std::uint64_t kLargestCopyCall = std::uint64_t{64} << 20;
 // Below this, a read into memory and a write cost less than asking the
 // kernel to copy between the files.
 constexpr std::uint64_t kKernelCopyThreshold = std::uint64_t{1} << 20;
 
+// What errno says of the call that just failed.
+std::error_code SystemReason() { return {errno, std::generic_category()}; }
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 }  // namespace
 
-// Opens without truncating first, so that a file which turns out to be the
-// package itself is left as it is.
-NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const std::string& name,
-                                     const PackageFile& package) {
-  NativeFile fd(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, kNewFileMode));
-  if (!fd.IsOpen()) {
-    throw ExtractError::CannotCreateFile(name, std::error_code(errno, std::generic_category()));
-  }
-  const std::optional<FileFacts> facts = fd.Facts();
-  if (!facts || !facts->regular || facts->identity == package.Identity() ||
-      (facts->size > 0 && ::ftruncate(fd.Get(), 0) != 0)) {
-    throw ExtractError::CannotCreateFile(name);
+// O_EXCL with O_CREAT never follows a link, not even a dangling one, and
+// fails for any entry already there; O_NOFOLLOW says so once more.
+NativeFile OutputFolder::OpenNew(const std::filesystem::path& path, const std::string& name) {
+  NativeFile fd(::open(
+      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, kNewFileMode));
+  if (!fd.IsOpen() && errno != EEXIST) {
+    throw ExtractError::CannotCreateFile(name, SystemReason());
   }
   return fd;
 }
 
-// Creates the file only when nothing of that name exists.
-NativeFile OutputFile::OpenNew(const std::filesystem::path& path, const std::string& name) {
-  NativeFile fd(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode));
-  if (!fd.IsOpen() && errno != EEXIST) {
-    throw ExtractError::CannotCreateFile(name, std::error_code(errno, std::generic_category()));
+void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std::string& name,
+                                    const FileIdentity& package) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) {
+    throw ExtractError::CannotCreateFile(name, SystemReason());
   }
-  return fd;
+  if (S_ISDIR(entry.st_mode)) {
+    throw ExtractError::CannotCreateFile(name, std::make_error_code(std::errc::is_a_directory));
+  }
+  if (IdentityOf(entry) == package) {
+    throw ExtractError::CannotCreateFile(name);
+  }
+  // A link that leads to the package would not change it when replaced, but
+  // whoever made it meant the package: leave it.
+  struct stat target {};
+  if (S_ISLNK(entry.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+      IdentityOf(target) == package) {
+    throw ExtractError::CannotCreateFile(name);
+  }
+}
+
+bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void OutputFile::Remove(const std::filesystem::path& path,
+                        const std::optional<FileIdentity>& onlyIf) {
+  struct stat entry {};
+  if (onlyIf && (::lstat(path.c_str(), &entry) != 0 || IdentityOf(entry) != *onlyIf)) {
+    return;
+  }
+  ::unlink(path.c_str());
 }
 
 void OutputFile::Write(std::span<const unsigned char> bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(file_.Get(), bytes.data(), bytes.size());
+    const ssize_t put = ::write(Descriptor(file_), bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) {
       continue;
     }
-    if (put < 0) {
-      throw ExtractError::StreamWriteError(std::error_code(errno, std::generic_category()));
-    }
-    if (put == 0) {
-      throw ExtractError::StreamWriteError();
+    if (put <= 0) {
+      throw ExtractError::StreamWriteError(put < 0 ? SystemReason() : std::error_code());
     }
     bytes = bytes.subspan(static_cast<std::size_t>(put));
   }
 }
 
-void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::uint64_t length) {
+void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::uint64_t length,
+                          const std::atomic<bool>* stop) {
   if (length < kKernelCopyThreshold) {
-    CopyThroughBuffer(source, offset, length);
+    CopyThroughBuffer(source, offset, length, stop);
     return;
   }
   auto from = static_cast<off_t>(offset);
   std::uint64_t left = length;
   while (left > 0) {
+    if (stop != nullptr && stop->load()) {
+      throw RunInterrupted();
+    }
     const auto chunk = static_cast<std::size_t>(std::min(left, kLargestCopyCall));
     const ssize_t copied =
-        ::copy_file_range(source.Handle(), &from, file_.Get(), nullptr, chunk, 0);
+        ::copy_file_range(Descriptor(source.Handle()), &from, Descriptor(file_), nullptr, chunk, 0);
     if (copied > 0) {
       left -= static_cast<std::uint64_t>(copied);
       continue;
@@ -83,12 +115,12 @@ void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::
       continue;
     }
     if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-      throw ExtractError::StreamWriteError(std::error_code(errno, std::generic_category()));
+      throw ExtractError::StreamWriteError(SystemReason());
     }
     // The kernel cannot copy between these two files (or hit an error it
     // does not attribute to either side): go through memory, which tells
     // read errors from write errors.
-    CopyThroughBuffer(source, static_cast<std::uint64_t>(from), left);
+    CopyThroughBuffer(source, static_cast<std::uint64_t>(from), left, stop);
     return;
   }
 }

@@ -1,54 +1,81 @@
+// SPDX-License-Identifier: MIT
 #include <windows.h>
 
 #include <algorithm>
 
 #include "ExtractError.h"
+#include "NativeFile_win.h"
 #include "OutputFile.h"
 
 namespace korvalin {
 
-// The package is open without write sharing, so opening it here fails
-// already; the identity check covers what sharing does not.
-NativeFile OutputFile::OpenReplacing(const std::filesystem::path& path, const std::string& name,
-                                     const PackageFile& package) {
-  NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) {
-    throw ExtractError::CannotCreateFile(
-        name, std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
-  }
-  const std::optional<FileFacts> facts = file.Facts();
-  if (!facts || !facts->regular || facts->identity == package.Identity() ||
-      ::SetEndOfFile(file.Get()) == 0) {
-    throw ExtractError::CannotCreateFile(name);
-  }
-  return file;
-}
-
-// Creates the file only when nothing of that name exists.
-NativeFile OutputFile::OpenNew(const std::filesystem::path& path, const std::string& name) {
-  NativeFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (const DWORD error = ::GetLastError(); !file.IsOpen() && error != ERROR_FILE_EXISTS) {
+// CREATE_NEW fails for any entry already there, a link included. Sharing
+// delete lets another run rename its whole file over this one, as on POSIX.
+NativeFile OutputFolder::OpenNew(const std::filesystem::path& path, const std::string& name) {
+  NativeFile file =
+      AdoptHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const DWORD error = file.IsOpen() ? ERROR_SUCCESS : ::GetLastError();
+  if (!file.IsOpen() && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
     throw ExtractError::CannotCreateFile(
         name, std::error_code(static_cast<int>(error), std::system_category()));
   }
   return file;
 }
 
+// The entry is opened for its attributes only, following links so that a
+// link to the package is seen as the package.
+void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std::string& name,
+                                    const FileIdentity& package) {
+  const NativeFile entry = AdoptHandle(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const std::optional<FileFacts> facts = entry.Facts();
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+    throw ExtractError::CannotCreateFile(name, std::make_error_code(std::errc::is_a_directory));
+  }
+  if (attributes == INVALID_FILE_ATTRIBUTES || (facts && facts->identity == package)) {
+    throw ExtractError::CannotCreateFile(name);
+  }
+}
+
+bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void OutputFile::Remove(const std::filesystem::path& path,
+                        const std::optional<FileIdentity>& onlyIf) {
+  if (onlyIf) {
+    const NativeFile entry = AdoptHandle(::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const std::optional<FileFacts> facts = entry.Facts();
+    if (!facts || facts->identity != *onlyIf) {
+      return;
+    }
+  }
+  ::DeleteFileW(path.c_str());
+}
+
 void OutputFile::Write(std::span<const unsigned char> bytes) {
   while (!bytes.empty()) {
     const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD put = 0;
-    if (::WriteFile(file_.Get(), bytes.data(), want, &put, nullptr) == 0 || put == 0) {
+    if (::WriteFile(SystemHandle(file_), bytes.data(), want, &put, nullptr) == 0) {
+      throw ExtractError::StreamWriteError(
+          std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+    }
+    if (put == 0) {
       throw ExtractError::StreamWriteError();
     }
     bytes = bytes.subspan(put);
   }
 }
 
-void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::uint64_t length) {
-  CopyThroughBuffer(source, offset, length);
+void OutputFile::CopyFrom(const PackageFile& source, std::uint64_t offset, std::uint64_t length,
+                          const std::atomic<bool>* stop) {
+  CopyThroughBuffer(source, offset, length, stop);
 }
 
 }  // namespace korvalin

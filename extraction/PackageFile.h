@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <system_error>
 
 #include "NativeFile.h"
 
@@ -26,6 +28,12 @@ class PackageFile {
   std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) const;
 
  private:
+  // The system's side, one version per system: opens `path` for reading,
+  // without blocking on a FIFO and without letting others write to it where
+  // the system can refuse that. Returns no file on failure, with the
+  // system's reason in `reason`.
+  static NativeFile OpenForReading(const std::filesystem::path& path, std::error_code& reason);
+
   NativeFile file_;
   std::uint64_t size_ = 0;
   FileIdentity identity_;

@@ -1,29 +1,23 @@
+// SPDX-License-Identifier: MIT
 #include <windows.h>
 
 #include <algorithm>
 
 #include "ExtractError.h"
+#include "NativeFile_win.h"
 #include "PackageFile.h"
-#include "Utf8Path.h"
 
 namespace korvalin {
 
-PackageFile::PackageFile(const std::filesystem::path& path) {
-  const auto fail = [&path](std::error_code reason = {}) {
-    return ExtractError::CannotOpenFile(Utf8FromPath(path), reason);
-  };
-  // Other readers may open the package too; writers are refused.
-  file_ = NativeFile(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file_.IsOpen()) {
-    throw fail(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+// Other readers may open the package too; writers are refused.
+NativeFile PackageFile::OpenForReading(const std::filesystem::path& path, std::error_code& reason) {
+  NativeFile file =
+      AdoptHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.IsOpen()) {
+    reason = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
   }
-  const std::optional<FileFacts> facts = file_.Facts();
-  if (!facts || !facts->regular) {
-    throw fail();
-  }
-  size_ = facts->size;
-  identity_ = facts->identity;
+  return file;
 }
 
 std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) const {
@@ -35,7 +29,7 @@ std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> i
     position.OffsetHigh = static_cast<DWORD>(at >> 32);
     const auto want = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
     DWORD got = 0;
-    if (::ReadFile(file_.Get(), into.data() + done, want, &got, &position) == 0) {
+    if (::ReadFile(SystemHandle(file_), into.data() + done, want, &got, &position) == 0) {
       if (::GetLastError() == ERROR_HANDLE_EOF) {
         break;
       }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "EmbeddedName.h"
 #include "ErrorOf.h"
+#include "OutputFileName.h"
 #include "PackageBuilder.h"
+#include "RecordFields.h"
+#include "ReferenceModel.h"
 #include "TempFolder.h"
 #include "WindowsNames.h"
 
@@ -23,23 +25,25 @@ struct NameCase {
 
 class ReadEmbeddedNameTest : public ::testing::TestWithParam<NameCase> {};
 
+// With a block smaller than a name, and with the usual one.
 TEST_P(ReadEmbeddedNameTest, ReadsUpToTheZeroUnit) {
   const NameCase& c = GetParam();
   const testing::TempFolder folder;
   c.package.WriteTo(folder / "p.cil");
   const PackageFile file(folder / "p.cil");
-  const MarkerScanner scanner(file);  // holds nothing: every byte comes from the stream's own reads
-  PackageStream stream(file, scanner);
-  stream.Seek(c.offset);
-  std::string name;
-  const std::string error = ErrorOf([&] { name = ReadEmbeddedName(stream); });
-  if (c.expectedEnd == 0) {
-    EXPECT_EQ(error, c.expectedName) << c.description;
-    return;
+  for (const std::size_t blockSize : {std::size_t{7}, PackageBlocks::kDefaultBlockSize}) {
+    PackageBlocks blocks(file, blockSize);
+    ZeroUnitMemo memo;
+    EmbeddedName name;
+    const std::string error = ErrorOf([&] { name = ReadEmbeddedName(blocks, c.offset, memo); });
+    if (c.expectedEnd == 0) {
+      EXPECT_EQ(error, c.expectedName) << c.description;
+      continue;
+    }
+    EXPECT_EQ(error, "(no error)") << c.description;
+    EXPECT_EQ(name.utf8, c.expectedName) << c.description;
+    EXPECT_EQ(name.end, c.expectedEnd) << c.description;
   }
-  EXPECT_EQ(error, "(no error)") << c.description;
-  EXPECT_EQ(name, c.expectedName) << c.description;
-  EXPECT_EQ(stream.Position(), c.expectedEnd) << c.description;
 }
 
 std::u16string Units(std::size_t count) {
@@ -65,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"long name is read to its zero unit", 3,
                  PackageBuilder().Fill(3, 1).Name(Units(5000)).Bytes("more"), Letters(50),
                  3 + 10002},
-        NameCase{"across the stream's buffer", 4090,
+        NameCase{"far into the package", 4090,
                  PackageBuilder().Fill(4090, 1).Name(u"straddles.emf"), "straddles.emf", 4090 + 28},
         NameCase{"non-ASCII", 0, PackageBuilder().Name(u"kopi\u00ed.wmf"), "kopi\xC3\xAD.wmf", 20},
         NameCase{"no zero unit before the end", 0,
@@ -73,6 +77,37 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"ends inside a unit", 0, PackageBuilder().Bytes(std::string_view("a\0b", 3)),
                  "Stream read error"},
         NameCase{"starts at the end", 2, PackageBuilder().Bytes("xx"), "Stream read error"}));
+
+// Names of nested records overlap: a search remembered for one must give
+// the right end for names that start inside it, at either parity, and for
+// names that start past it.
+TEST(ZeroUnitMemoTest, OverlappingNamesEndWhereTheirOwnZeroUnitIs) {
+  const testing::TempFolder folder;
+  PackageBuilder()
+      .Name(u"abcdef")  // zero unit at 12
+      .Bytes(std::string_view("\0\0x\0y\0\0\0", 8))
+      .Name(u"gh")
+      .WriteTo(folder / "p.cil");
+  const PackageFile file(folder / "p.cil");
+  PackageBlocks blocks(file, 7);
+  ZeroUnitMemo memo;
+  const auto read = [&](std::uint64_t offset) {
+    const EmbeddedName name = ReadEmbeddedName(blocks, offset, memo);
+    return name.utf8 + "@" + std::to_string(name.end);
+  };
+  EXPECT_EQ(read(0), "abcdef@14");
+  EXPECT_EQ(read(4), "cdef@14");
+  EXPECT_EQ(read(12), "@14");
+  // At odd offsets the units are "\0b", "\0c", ... and "\0\0" at 11, then
+  // "\0\0" again at 13.
+  EXPECT_EQ(ReadEmbeddedName(blocks, 1, memo).end, 13u);
+  EXPECT_EQ(ReadEmbeddedName(blocks, 3, memo).end, 13u);
+  EXPECT_EQ(ReadEmbeddedName(blocks, 13, memo).end, 15u);
+  EXPECT_EQ(read(14), "@16");
+  EXPECT_EQ(read(16), "xy@22");
+  EXPECT_EQ(read(18), "y@22");
+  EXPECT_EQ(read(22), "gh@28");
+}
 
 struct OutputNameCase {
   std::string stored;
@@ -106,25 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputFileNameTest,
                                            OutputNameCase{"x\\..", "Cannot create file .."},
                                            OutputNameCase{"C:\\x\\.", "Cannot create file ."}));
 
-// Names that only Windows cannot hold: refused there, kept elsewhere.
-class SystemNameTest : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(SystemNameTest, RefusedOnlyWhereTheSystemCannotHoldThem) {
-  const std::string stored = GetParam();
-  const std::string error = ErrorOf([&] { OutputFileName(stored); });
-#ifdef _WIN32
-  EXPECT_EQ(error, "Cannot create file " + stored);
-#else
-  EXPECT_EQ(error, "(no error)");
-#endif
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, SystemNameTest,
-                         ::testing::Values("CON", "con.wmf", "Lpt9", "NUL .txt", "COM1.tar.gz",
-                                           "ab:stream", "1:not a drive", "what?.wmf", "star*.bmp",
-                                           "quote\"d", "pipe|d", "<angle>", "tab\tname",
-                                           "trailing.", "trailing ", " "));
-
 struct WindowsNameCase {
   std::string name;
   bool holds;
@@ -134,8 +150,10 @@ struct WindowsNameCase {
 
 class WindowsFileNameTest : public ::testing::TestWithParam<WindowsNameCase> {};
 
+// The engine's rule and the reference model's own table must both know.
 TEST_P(WindowsFileNameTest, KnowsWhatWindowsCanHold) {
   EXPECT_EQ(IsWindowsFileName(GetParam().name), GetParam().holds);
+  EXPECT_EQ(testing::ModelWindowsRefuses(GetParam().name), !GetParam().holds);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,12 +4,9 @@
 
 #include <random>
 
-#include "ErrorOf.h"
-#include "ExtractEmbeddedFiles.h"
+#include "ModelCheck.h"
+#include "PackageBlocks.h"
 #include "PackageBuilder.h"
-#include "RecordingProgress.h"
-#include "ReferenceModel.h"
-#include "TempFolder.h"
 
 namespace korvalin {
 namespace {
@@ -104,30 +101,9 @@ TEST_P(ExtractDifferentialTest, MatchesTheReferenceModel) {
   int succeeded = 0;
   int failed = 0;
   for (int round = 0; round < 400; ++round) {
-    const testing::TempFolder folder;
-    const testing::TempFolder out;
     const PackageBuilder package = packages.Next();
-    package.WriteTo(folder / "p.cil");
-    const testing::ModelRun model = testing::RunModel(package.Data());
-
-    testing::RecordingProgress progress;
-    ExtractOptions options;
-    options.outputFolder = out.Path();
-    options.scanBlockSize = GetParam();
-    std::int32_t count = -1;
-    const std::string error = testing::ErrorOf(
-        [&] { count = ExtractEmbeddedFiles(folder / "p.cil", progress, options); });
-
-    std::map<std::string, std::string> expectedFiles;
-    for (const auto& file : model.written) {
-      expectedFiles[file.name] = file.data;
-    }
-    ASSERT_EQ(error, model.error.value_or("(no error)")) << "round " << round;
-    ASSERT_EQ(testing::FilesIn(out.Path()), expectedFiles) << "round " << round;
-    if (!model.error) {
-      ASSERT_EQ(count, static_cast<std::int32_t>(model.written.size())) << "round " << round;
-    }
-    (model.error ? failed : succeeded) += 1;
+    ASSERT_EQ(testing::CheckAgainstModel(package.Data(), GetParam()), "") << "round " << round;
+    (testing::RunModel(package.Data()).error ? failed : succeeded) += 1;
   }
   // The generator must exercise both outcomes to mean anything.
   EXPECT_GT(succeeded, 100);
@@ -136,7 +112,7 @@ TEST_P(ExtractDifferentialTest, MatchesTheReferenceModel) {
 
 INSTANTIATE_TEST_SUITE_P(ScanBlocks, ExtractDifferentialTest,
                          ::testing::Values(std::size_t{7}, std::size_t{64},
-                                           MarkerScanner::kDefaultBlockSize));
+                                           PackageBlocks::kDefaultBlockSize));
 
 }  // namespace
 }  // namespace korvalin

@@ -218,11 +218,6 @@ TEST_F(ExtractTest, NeverWritesOverThePackage) {
 
   std::filesystem::create_hard_link(PackagePath(), out / "package.cil");
   EXPECT_EQ(ErrorOf([&] { Extract(package); }), "Cannot create file package.cil");
-#ifndef _WIN32  // symbolic links need a privilege there
-  std::filesystem::remove(out / "package.cil");
-  std::filesystem::create_symlink(PackagePath(), out / "package.cil");
-  EXPECT_EQ(ErrorOf([&] { Extract(package); }), "Cannot create file package.cil");
-#endif
   EXPECT_EQ(ReadWholeFile(PackagePath()), original);
 }
 

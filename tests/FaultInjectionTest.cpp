@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
@@ -65,7 +66,8 @@ std::string Bytes(std::size_t count, char byte) { return std::string(count, byte
 
 struct DiskFullCase {
   const char* description;
-  std::size_t bigRecord;  // larger than the file system
+  std::size_t bigRecord;   // larger than the file system
+  bool replacing = false;  // whether a file of the record's name is there
 
   friend void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << c.description; }
 };
@@ -85,6 +87,9 @@ TEST_P(DiskFullTest, FullDiskEndsTheRunWithAWriteError) {
       .Record(u"never.txt", "x")
       .WriteTo(package);
   const std::string original = ReadWholeFile(package);
+  if (GetParam().replacing) {
+    std::ofstream(disk.Path() / "big.bin") << "old";
+  }
 
   testing::RecordingProgress progress;
   ExtractOptions options;
@@ -92,16 +97,23 @@ TEST_P(DiskFullTest, FullDiskEndsTheRunWithAWriteError) {
   EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(package, progress, options); }),
             "Stream write error");
   const Files files = FilesIn(disk.Path());
+  EXPECT_EQ(files.size(), 2u);  // no temporary file stays
   EXPECT_EQ(files.at("first.txt"), "kept whole");
-  EXPECT_LT(files.at("big.bin").size(), GetParam().bigRecord);  // left as far as it got
-  EXPECT_EQ(files.count("never.txt"), 0u);
+  if (GetParam().replacing) {
+    EXPECT_EQ(files.at("big.bin"), "old");  // the old file, never a torn one
+  } else {
+    EXPECT_LT(files.at("big.bin").size(), GetParam().bigRecord);  // left as far as it got
+  }
   EXPECT_FALSE(IsOpenHere(package));
   EXPECT_EQ(ReadWholeFile(package), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(CopyPaths, DiskFullTest,
-                         ::testing::Values(DiskFullCase{"copied through memory", 512 << 10},
-                                           DiskFullCase{"copied by the kernel", 3 << 20}));
+INSTANTIATE_TEST_SUITE_P(
+    CopyPaths, DiskFullTest,
+    ::testing::Values(DiskFullCase{"copied through memory", 512 << 10},
+                      DiskFullCase{"copied by the kernel", 3 << 20},
+                      DiskFullCase{"replacing, through memory", 512 << 10, true},
+                      DiskFullCase{"replacing, by the kernel", 3 << 20, true}));
 
 TEST(FolderFaultTest, FolderThatTakesNoFilesCannotCreateThem) {
   const TempFolder packages;
@@ -171,11 +183,19 @@ TEST_F(ChangingPackageTest, TruncatedInsideTheNextRecordFailsToRead) {
   EXPECT_FALSE(IsOpenHere(Package()));
 }
 
-TEST_F(ChangingPackageTest, TruncatedToNothingEndsTheRun) {
-  const std::string error = Run([&] { std::filesystem::resize_file(Package(), 0); });
-  EXPECT_TRUE(error == "Stream read error" || error == "(no error)") << error;
-  EXPECT_EQ(FilesIn(out_.Path()).at("a"), "first");
-  EXPECT_FALSE(IsOpenHere(Package()));
+// The run reads the package as it was when opened: a record appended during
+// the run is neither read nor a reason to fail.
+TEST_F(ChangingPackageTest, AppendedPackageIsReadAsItWasOpened) {
+  PackageBuilder appended;
+  appended.Record(u"d", "appended");
+  EXPECT_EQ(Run([&] {
+              std::ofstream(Package(), std::ios::binary | std::ios::app)
+                  .write(reinterpret_cast<const char*>(appended.Data().data()),
+                         static_cast<std::streamsize>(appended.Size()));
+            }),
+            "(no error)");
+  EXPECT_EQ(FilesIn(out_.Path()),
+            (Files{{"a", "first"}, {"b", Bytes(300000, 'b')}, {"c", "third"}}));
 }
 
 TEST_F(ChangingPackageTest, RemovedPackageIsReadToTheEnd) {

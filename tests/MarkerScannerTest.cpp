@@ -3,6 +3,7 @@
 #include <random>
 
 #include "MarkerScanner.h"
+#include "ModelCheck.h"
 #include "PackageBuilder.h"
 #include "ReferenceModel.h"
 #include "TempFolder.h"
@@ -10,21 +11,11 @@
 namespace korvalin {
 namespace {
 
+using testing::ScanMarkers;
+
 using namespace std::string_literals;
 
 constexpr std::string_view kMarkerText("S\0P\0L\0", 6);
-
-// Marker offsets found the way a run finds them: from the start, then again
-// from 20 bytes after each marker.
-std::vector<std::uint64_t> ScanAll(const std::filesystem::path& package, std::size_t blockSize) {
-  const PackageFile file(package);
-  MarkerScanner scanner(file, blockSize);
-  std::vector<std::uint64_t> found;
-  for (auto at = scanner.FindFrom(0); at; at = scanner.FindFrom(*at + 20)) {
-    found.push_back(*at);
-  }
-  return found;
-}
 
 TEST(FindMarkerTest, NeedsTheWholeMarkerInside) {
   const std::string bytes = "xxS\0P\0L\0"s;
@@ -45,7 +36,7 @@ TEST(MarkerScannerTest, FindsMarkersAcrossEveryReadBoundary) {
     for (std::size_t offset = 0; offset < 3 * blockSize && offset < 2100; ++offset) {
       const auto package = folder / "p.cil";
       PackageBuilder().Fill(offset, 'x').Bytes(kMarkerText).Fill(30, 0).WriteTo(package);
-      EXPECT_EQ(ScanAll(package, blockSize), std::vector<std::uint64_t>{offset})
+      EXPECT_EQ(ScanMarkers(package, blockSize), std::vector<std::uint64_t>{offset})
           << "block " << blockSize << ", marker at " << offset;
     }
   }
@@ -62,8 +53,8 @@ TEST(MarkerScannerTest, ResumesAtTheRecordPosition) {
   package.Fill(40, 1).Bytes(kMarkerText);  // at 72, three bytes before the end
   package.Fill(3, 2).WriteTo(folder / "p.cil");
   const std::vector<std::uint64_t> expected{0, 20, 72};
-  EXPECT_EQ(ScanAll(folder / "p.cil", MarkerScanner::kDefaultBlockSize), expected);
-  EXPECT_EQ(ScanAll(folder / "p.cil", 7), expected);
+  EXPECT_EQ(ScanMarkers(folder / "p.cil", PackageBlocks::kDefaultBlockSize), expected);
+  EXPECT_EQ(ScanMarkers(folder / "p.cil", 7), expected);
   EXPECT_EQ(testing::LiteralMarkerOffsets(package.Data()), expected);
 }
 
@@ -92,7 +83,7 @@ TEST(MarkerScannerTest, AgreesWithTheLiteralMatcherOnRandomPackages) {
     package.WriteTo(folder / "p.cil");
     const auto expected = testing::LiteralMarkerOffsets(package.Data());
     for (const std::size_t blockSize : {6u, 9u, 2000u, 1u << 20}) {
-      ASSERT_EQ(ScanAll(folder / "p.cil", blockSize), expected)
+      ASSERT_EQ(ScanMarkers(folder / "p.cil", blockSize), expected)
           << "round " << round << ", block " << blockSize;
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ReferenceModel.h"
 #include "Utf16.h"
 
 namespace korvalin {
@@ -15,8 +16,10 @@ struct Utf16Case {
 
 class Utf16ToUtf8Test : public ::testing::TestWithParam<Utf16Case> {};
 
+// The engine's conversion and the reference model's own must both get it right.
 TEST_P(Utf16ToUtf8Test, Converts) {
   EXPECT_EQ(Utf16ToUtf8(GetParam().units), GetParam().utf8) << GetParam().description;
+  EXPECT_EQ(testing::ModelUtf8(GetParam().units), GetParam().utf8) << GetParam().description;
 }
 
 INSTANTIATE_TEST_SUITE_P(

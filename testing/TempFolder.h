@@ -1,13 +1,20 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <set>
+#include <span>
 #include <string>
 
 namespace korvalin::testing {
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes.
+// A new, empty folder under the system's temporary folder that no other
+// process can have picked; one version per system.
+std::filesystem::path MakeScratchFolder();
+
 class TempFolder {
  public:
   TempFolder();
@@ -35,6 +42,11 @@ class CurrentDirectory {
 };
 
 std::string ReadWholeFile(const std::filesystem::path& path);
+void WriteWholeFile(const std::filesystem::path& path, std::span<const unsigned char> bytes);
+
+// The names of all entries in `folder`, files or not, so that leftovers
+// such as temporary files show.
+std::set<std::string> EntriesIn(const std::filesystem::path& folder);
 
 // Every regular file in `folder`, by name, with its contents.
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder);

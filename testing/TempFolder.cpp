@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "TempFolder.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -10,19 +10,7 @@
 
 namespace korvalin::testing {
 
-TempFolder::TempFolder() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto candidate = std::filesystem::temp_directory_path() /
-                           ("korvalin-test-" + std::to_string(random() % 1000000000000ULL));
-    if (std::filesystem::create_directory(candidate)) {
-      path_ = candidate;
-      return;
-    }
-  }
-  throw std::runtime_error("cannot make a temporary folder");
-}
+TempFolder::TempFolder() : path_(MakeScratchFolder()) {}
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
@@ -50,6 +38,24 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ostringstream contents;
   contents << in.rdbuf();
   return contents.str();
+}
+
+void WriteWholeFile(const std::filesystem::path& path, std::span<const unsigned char> bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+std::set<std::string> EntriesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(Utf8FromPath(entry.path().filename()));
+  }
+  return names;
 }
 
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "Interrupt.h"
+
+namespace korvalin::cli {
+namespace {
+
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  return signals;
+}
+
+}  // namespace
+
+// The signals are blocked in every thread and taken by one thread that
+// waits for them, so no handler and no global flag is needed: the flag
+// belongs to the watch.
+struct InterruptWatch::Watcher {
+  std::atomic<bool> closing{false};
+  std::thread thread;
+};
+
+InterruptWatch::InterruptWatch() : watcher_(std::make_unique<Watcher>()) {
+  const sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  watcher_->thread = std::thread([this, signals] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&signals, &signal) != 0 || watcher_->closing) {
+        return;
+      }
+      if (requested_) {
+        // Asked twice: the run did not stop soon enough for the user.
+        std::_Exit(128 + signal_.load());
+      }
+      signal_ = signal;
+      requested_ = true;
+    }
+  });
+}
+
+InterruptWatch::~InterruptWatch() {
+  watcher_->closing = true;
+  pthread_kill(watcher_->thread.native_handle(), SIGHUP);
+  watcher_->thread.join();
+}
+
+const char* InterruptWatch::SignalName() const {
+  switch (signal_.load()) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "SIGINT";
+  }
+}
+
+}  // namespace korvalin::cli

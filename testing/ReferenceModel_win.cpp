@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#include "ReferenceModel.h"
+
+namespace korvalin::testing {
+
+bool ModelSystemIsWindows() { return true; }
+
+}  // namespace korvalin::testing

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// korvalin-cli stopped by a signal in the middle of a large record, end to
+// end: the unfinished file goes, the finished one stays, the exit status
+// names the signal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "PackageBuilder.h"
+#include "TempFolder.h"
+
+extern char** environ;
+
+namespace korvalin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FilesIn;
+using testing::TempFolder;
+
+struct InterruptCase {
+  int signal;
+  int exitStatus;
+  const char* name;
+  bool replacing;  // whether an old file of the large record's name is there
+
+  friend void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.name << (c.replacing ? ", replacing" : "");
+  }
+};
+
+// A package whose second record is 1 GiB of holes: cheap on disk, long
+// enough to copy that a signal lands in the middle of it.
+void WriteLargePackage(const fs::path& path) {
+  constexpr std::uint32_t kLarge = std::uint32_t{1} << 30;
+  PackageBuilder().Record(u"done.txt", "hello").RecordHeader(kLarge).WriteTo(path);
+  fs::resize_file(path, fs::file_size(path) + kLarge);
+  PackageBuilder name;
+  name.Name(u"large.bin");
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      .write(reinterpret_cast<const char*>(name.Data().data()),
+             static_cast<std::streamsize>(name.Size()));
+}
+
+// Whether the run has started writing the large record: under its name, or
+// into a temporary file when it replaces one.
+bool WritingLargeRecord(const fs::path& folder, bool replacing) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (replacing ? name.ends_with(".tmp") : name == "large.bin") {
+      return true;
+    }
+  }
+  return false;
+}
+
+class CliInterruptTest : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
+  const InterruptCase& c = GetParam();
+  const TempFolder folder;
+  WriteLargePackage(folder / "p.cil");
+  fs::create_directory(folder / "out");
+  if (c.replacing) {
+    std::ofstream(folder / "out" / "large.bin") << "old";
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string errPath = (folder / "err").string();
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string program = KORVALIN_CLI;
+  std::string quiet = "-q";
+  std::string output = "-o";
+  std::string outFolder = (folder / "out").string();
+  std::string package = (folder / "p.cil").string();
+  char* argv[] = {program.data(),   quiet.data(),   output.data(),
+                  outFolder.data(), package.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Generous: only a hang would use it up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!WritingLargeRecord(folder / "out", c.replacing) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(::kill(child, c.signal), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+  EXPECT_EQ(testing::ReadWholeFile(folder / "err"),
+            std::string("korvalin-cli: interrupted by ") + c.name + "\n");
+  std::map<std::string, std::string> expected{{"done.txt", "hello"}};
+  if (c.replacing) {
+    expected["large.bin"] = "old";
+  }
+  EXPECT_EQ(FilesIn(folder / "out"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
+                         ::testing::Values(InterruptCase{SIGINT, 130, "SIGINT", false},
+                                           InterruptCase{SIGTERM, 143, "SIGTERM", true},
+                                           InterruptCase{SIGHUP, 129, "SIGHUP", false}));
+
+}  // namespace
+}  // namespace korvalin

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// Packages built to make a run huge or slow.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ErrorOf.h"
+#include "ExtractEmbeddedFiles.h"
+#include "PackageBuilder.h"
+#include "PackageReader.h"
+#include "TempFolder.h"
+
+namespace korvalin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ErrorOf;
+using testing::TempFolder;
+
+// A marker every 30 bytes, each record's data running to the end: the
+// output grows with the square of the package. The run stops at the limit,
+// having written no more than it.
+TEST(OutputLimitTest, NestedRecordsStopAtTheLimit) {
+  const TempFolder packages;
+  const TempFolder out;
+  constexpr std::size_t kRecords = 2000;
+  constexpr std::size_t kStride = 30;
+  constexpr std::size_t kDataEnd = kRecords * kStride;
+  PackageBuilder package;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    const std::size_t dataOffset = package.Size() + 24;
+    package.RecordHeader(static_cast<std::uint32_t>(kDataEnd - dataOffset)).Fill(kStride - 24, 'd');
+  }
+  package.Name(u"n");  // the name of every record, which overwrite one another
+  package.WriteTo(packages / "bomb.cil");
+
+  SilentProgress progress;
+  ExtractOptions options;
+  options.outputFolder = out.Path();
+  options.maxOutputRatio = 10;
+  options.outputAllowance = 0;
+  std::uint64_t written = 0;
+  options.onRecord = [&](const EmbeddedRecord& record, const std::optional<std::string>&) {
+    written += record.dataSize;
+  };
+  EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(packages / "bomb.cil", progress, options); }),
+            "Output limit exceeded: the package writes more than 10 times its size");
+  EXPECT_GT(written, 0u);
+  EXPECT_LE(written, 10 * package.Size());
+}
+
+// A generous bound that only a return of the old quadratic cost (tens of
+// seconds) would break.
+constexpr auto kGenerous = std::chrono::seconds(15);
+
+// 16,384 records whose names all run into one name of half a megabyte.
+TEST(HostilePackageTest, OverlappingLongNamesAreReadInLinearTime) {
+  const TempFolder packages;
+  constexpr std::size_t kRecords = 16384;
+  constexpr std::size_t kStride = 32;
+  constexpr std::size_t kNameStart = kRecords * kStride;
+  constexpr std::size_t kNameBytes = 540 << 10;
+  // Data sizes whose bytes hold no zero unit at the names' parity: every
+  // name begins inside the long run of 'A' bytes.
+  constexpr std::uint32_t kDataSize = 0x00080101;
+  PackageBuilder package;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    package
+        .RecordHeader(kDataSize, PackageBuilder::Skipped{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})
+        .Fill(kStride - 24, 1);
+  }
+  package.Fill(kNameBytes, 'A').Fill(1, 'A').Fill(2, 0);
+  ASSERT_GT(package.Size(), kNameStart + 24 + kDataSize);
+  package.WriteTo(packages / "names.cil");
+
+  const auto start = std::chrono::steady_clock::now();
+  PackageReader reader(packages / "names.cil");
+  std::size_t records = 0;
+  while (const auto record = reader.NextRecord()) {
+    ++records;
+    ASSERT_EQ(record->storedName.size(), 50u * 3) << "record " << records;  // 50 units of U+4141
+  }
+  EXPECT_EQ(records, kRecords);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+}
+
+}  // namespace
+}  // namespace korvalin
