@@ -9,13 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-${KORVALIN_FUZZ_SECONDS:-600}}
 
-if ! command -v clang++ >/dev/null && command -v apt-get >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    clang libclang-rt-14-dev >/dev/null
-fi
+# shellcheck source=scripts/lib/apt.sh
+. scripts/lib/apt.sh
+korvalin_apt_install cmake make clang libclang-rt-14-dev
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVALIN_FUZZ=ON -DKORVALIN_BUILD_GUI=OFF -DKORVALIN_BUILD_TESTS=OFF -DKORVALIN_BUILD_BENCH=OFF
+  -DKORVALIN_FUZZ=ON -DKORVALIN_BUILD_GUI=OFF -DBUILD_TESTING=OFF -DKORVALIN_BUILD_BENCH=OFF
 cmake --build build-fuzz --target korvalin-extract-fuzzer --parallel "$(nproc)"
 
 mkdir -p build-fuzz/new-corpus

@@ -8,13 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if command -v apt-get >/dev/null 2>&1; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends cmake make binutils g++-mingw-w64-x86-64 wine64 \
-    googletest libcli11-dev nlohmann-json3-dev xvfb openbox xdotool x11-utils xclip nsis \
-    >/dev/null
-fi
+# shellcheck source=lib/apt.sh
+. scripts/lib/apt.sh
+korvalin_apt_install cmake make binutils g++-mingw-w64-x86-64 wine64 googletest libcli11-dev \
+  nlohmann-json3-dev xvfb openbox xdotool x11-utils xclip nsis
 
 # A prefix of the build's own, for the build's demo package and the tests.
 export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all

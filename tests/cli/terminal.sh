@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # korvalin-cli draws its progress bar when stderr is a terminal: run it on a
 # pseudo-terminal and look at what the terminal got.
-#   cli_terminal.sh KORVALIN_CLI MAKE_DEMO
+#   terminal.sh KORVALIN_CLI MAKE_DEMO
 set -euo pipefail
 cli=$1
 make_demo=$2

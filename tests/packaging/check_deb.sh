@@ -99,16 +99,12 @@ mkdir "$work/out"
 [[ -n $(ls "$work/out") ]] || fail "installed korvalin-cli wrote nothing"
 missing=$(LD_LIBRARY_PATH='' ldd "$work/root/usr/bin/korvalin" | grep 'not found' || true)
 [[ -z $missing ]] || fail "korvalin misses libraries: $missing"
-# The window program prints its version without a display. One that does not
-# know --version yet opens its window instead (off screen here), and must at
-# least still be running when the timeout ends it.
+# The window program prints its version without a display.
 gui_status=0
-printed=$(HOME=$work/home XDG_RUNTIME_DIR='' QT_QPA_PLATFORM=offscreen \
+printed=$(HOME=$work/home XDG_RUNTIME_DIR='' DISPLAY='' WAYLAND_DISPLAY='' \
   timeout 20 "$work/root/usr/bin/korvalin" --version 2>"$work/korvalin.err") || gui_status=$?
-if [[ $gui_status -ne 124 ]]; then
-  [[ $gui_status -eq 0 && ($printed == "$version" || $printed == *" $version") ]] ||
-    fail "installed korvalin --version: status $gui_status, '$printed' $(cat "$work/korvalin.err")"
-fi
+[[ $gui_status -eq 0 && $printed == "korvalin $version" ]] ||
+  fail "installed korvalin --version: status $gui_status, '$printed' $(cat "$work/korvalin.err")"
 
 dpkg-deb -f "$cli_deb" Package Version Depends
 dpkg-deb -f "$gui_deb" Package Version Depends
