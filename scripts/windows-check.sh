@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# shellcheck source=lib/apt.sh
+# shellcheck source=scripts/lib/apt.sh
 . scripts/lib/apt.sh
 korvalin_apt_install cmake make binutils g++-mingw-w64-x86-64 wine64 googletest libcli11-dev \
   nlohmann-json3-dev xvfb openbox xdotool x11-utils xclip nsis

@@ -17,12 +17,11 @@
 #include <filesystem>
 #include <utility>
 
-#include "ExtractEmbeddedFiles.h"
 #include "FrameCentring.h"
 #include "MessageBoxes.h"
-#include "PackageFolder.h"
 #include "TApplication.h"
 #include "Utf8Path.h"
+#include "WindowRun.h"
 #include "WindowTexts.h"
 
 namespace {
@@ -40,9 +39,6 @@ constexpr int kNoDragStep = 32767;
 // During a run the count and the bar are drawn at most this often: drawing
 // them after every file cost more than writing the file.
 constexpr qint64 kRunFrameMilliseconds = 16;
-
-// Thrown by PumpEvents to stop a run whose window was closed.
-struct RunStopped {};
 
 std::filesystem::path ToPath(const QString& path) {
   return korvalin::PathFromUtf8(path.toStdString());
@@ -172,23 +168,16 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
     TfrmMain& window_;
   };
 
-  korvalin::ExtractOptions options;
-  options.outputFolder = korvalin::FolderOfPackage(package);
-  std::int32_t count = 0;
-  bool stopped = false;
+  std::optional<std::int32_t> count;
   {
     const RunScope scope(*this);
-    try {
-      count = korvalin::ExtractEmbeddedFiles(package, *this, options);
-    } catch (const RunStopped&) {
-      stopped = true;
-    }
+    count = korvalin::ui::ExtractNextToPackage(package, *this);
   }
-  if (stopped) {
+  if (!count) {
     close();
     return;
   }
-  ShowResultBox(count);
+  ShowResultBox(*count);
 }
 
 // A QProgressBar empties itself when its position falls outside a new range.
@@ -222,7 +211,7 @@ void TfrmMain::PumpEvents() {
     SetProgressDrawn(false);
   }
   if (closeRequested_) {
-    throw RunStopped{};
+    throw korvalin::ui::WindowClosed{};
   }
 }
 

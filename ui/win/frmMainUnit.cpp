@@ -9,12 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "ExtractEmbeddedFiles.h"
 #include "MessageBoxes.h"
 #include "MessageLoop.h"
-#include "PackageFolder.h"
 #include "TApplication.h"
 #include "WideText.h"
+#include "WindowRun.h"
 #include "WindowTexts.h"
 
 namespace {
@@ -33,9 +32,6 @@ constexpr RECT kProgressBar{6, 87, 6 + 247, 87 + 16};
 constexpr int kStartButtonId = 1;
 // Posted by ExtractOnceShown, handled once the message loop runs.
 constexpr UINT kExtractOnceShownMessage = WM_APP + 1;
-
-// Thrown by PumpEvents to stop a run whose window was closed.
-struct RunStopped {};
 
 HMENU ControlId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -146,23 +142,16 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
     TfrmMain& window_;
   };
 
-  korvalin::ExtractOptions options;
-  options.outputFolder = korvalin::FolderOfPackage(package);
-  std::int32_t count = 0;
-  bool stopped = false;
+  std::optional<std::int32_t> count;
   {
     const RunScope scope(*this);
-    try {
-      count = korvalin::ExtractEmbeddedFiles(package, *this, options);
-    } catch (const RunStopped&) {
-      stopped = true;
-    }
+    count = korvalin::ui::ExtractNextToPackage(package, *this);
   }
-  if (stopped) {
+  if (!count) {
     ::DestroyWindow(handle_);
     return;
   }
-  ShowResultBox(handle_, count);
+  ShowResultBox(handle_, *count);
 }
 
 void TfrmMain::SetMaximum(std::int32_t maximum) { ::SendMessageW(PB, PBM_SETRANGE32, 0, maximum); }
@@ -196,7 +185,7 @@ void TfrmMain::PumpEvents() {
     DispatchWindowMessage(message);
   }
   if (closeRequested_) {
-    throw RunStopped{};
+    throw korvalin::ui::WindowClosed{};
   }
 }
 

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "ExtractProgress.h"
+
+namespace korvalin::ui {
+
+// Thrown by a window's PumpEvents to stop the run when the window was closed
+// during it.
+struct WindowClosed {};
+
+// A window's run: extracts `package` into the folder that holds it, reporting
+// to `progress`. Returns the count, or nothing when the window was closed
+// during the run; other errors leave for the window to show.
+std::optional<std::int32_t> ExtractNextToPackage(const std::filesystem::path& package,
+                                                 TExtractProgress& progress);
+
+}  // namespace korvalin::ui
