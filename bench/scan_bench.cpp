@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The marker search on bytes in memory: the block search against the literal
 // byte-by-byte matcher, on the same packages, with their speed ratio.
 #include <benchmark/benchmark.h>

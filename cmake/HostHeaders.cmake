@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A cross build cannot take the host's include folder whole (its system
 # headers would mix with the target's), but the host's header-only libraries
 # are fine: korvalin_host_headers(TARGET DIR) makes TARGET an include folder

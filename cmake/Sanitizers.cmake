@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # AddressSanitizer and UndefinedBehaviorSanitizer for every target, when asked for.
 if(KORVALIN_SANITIZE)
   set(korvalin_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined

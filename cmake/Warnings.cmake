@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warning flags for the project's own targets only; link it PRIVATE.
 add_library(korvalin_warnings INTERFACE)
 add_library(korvalin::warnings ALIAS korvalin_warnings)

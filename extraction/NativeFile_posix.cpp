@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NativeFile_posix.h"
 
 #include <sys/stat.h>

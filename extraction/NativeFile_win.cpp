@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NativeFile_win.h"
 
 #include <windows.h>

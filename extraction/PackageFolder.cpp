@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PackageFolder.h"
 
 namespace korvalin {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays saved fuzzer inputs through the fuzz target, for builds without
 // libFuzzer: every file under the folders given on the command line. With -v
 // each input is named before it runs, so a failing one can be found.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer target with clang into build-fuzz/ and fuzzes for
 # SECONDS (default: KORVALIN_FUZZ_SECONDS, else 600), starting from the saved
 # corpus. New inputs go to build-fuzz/new-corpus; a failing input is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random packages run through the real extraction and through the plain
 // reference model must give the same files, count and error.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real faults under a run: a full disk, a folder that takes no files, a
 // package that shrinks or goes away while it is read, and a failing read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a small clip-gallery package to try the programs on.
 #include <cstdio>
 #include <exception>

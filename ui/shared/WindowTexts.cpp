@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowTexts.h"
 
 namespace korvalin::ui {
