@@ -2,6 +2,8 @@
 #include "RecordFields.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "ExtractError.h"
@@ -25,13 +27,16 @@ void ReadExact(PackageBlocks& blocks, std::uint64_t offset, std::span<unsigned c
   }
 }
 
-// The offset of the first zero unit at or after `offset`, searching the
-// blocks in bulk.
-std::uint64_t FindZeroUnit(PackageBlocks& blocks, std::uint64_t offset) {
+// The offset of the first zero unit at or after `offset` and before
+// `limit`, searching the blocks in bulk; `limit` when there is none before
+// it.
+std::uint64_t FindZeroUnit(PackageBlocks& blocks, std::uint64_t offset, std::uint64_t limit) {
   std::uint64_t at = offset;
-  for (;;) {
+  while (at < limit) {
     // Fewer than two bytes only at the end of the package.
-    const auto bytes = blocks.Peek(at, 2);
+    const auto peeked = blocks.Peek(at, 2);
+    const auto bytes =
+        peeked.first(static_cast<std::size_t>(std::min<std::uint64_t>(peeked.size(), limit - at)));
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
       if ((bytes[i] | bytes[i + 1]) == 0) {
@@ -43,20 +48,37 @@ std::uint64_t FindZeroUnit(PackageBlocks& blocks, std::uint64_t offset) {
     }
     at += i;
   }
+  return limit;
 }
 
 }  // namespace
 
 std::optional<std::uint64_t> ZeroUnitMemo::Known(std::uint64_t offset) const {
-  const Span& span = byParity_[offset % 2];
-  if (span.known && span.from <= offset && offset <= span.zeroUnit) {
-    return span.zeroUnit;
+  const auto& stretches = stretches_[offset % 2];
+  auto next = stretches.upper_bound(offset);
+  if (next == stretches.begin()) {
+    return std::nullopt;
+  }
+  const auto& [from, zeroUnit] = *std::prev(next);
+  if (offset <= zeroUnit) {
+    return zeroUnit;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> ZeroUnitMemo::NextStretch(std::uint64_t offset) const {
+  const auto& stretches = stretches_[offset % 2];
+  if (const auto next = stretches.upper_bound(offset); next != stretches.end()) {
+    return next->first;
   }
   return std::nullopt;
 }
 
 void ZeroUnitMemo::Remember(std::uint64_t searchedFrom, std::uint64_t zeroUnit) {
-  byParity_[searchedFrom % 2] = {searchedFrom, zeroUnit, true};
+  auto& stretches = stretches_[searchedFrom % 2];
+  // The stretch that the search ran into, if any, starts inside the new one.
+  stretches.erase(stretches.upper_bound(searchedFrom), stretches.upper_bound(zeroUnit));
+  stretches[searchedFrom] = zeroUnit;
 }
 
 std::uint32_t ReadUInt32LE(PackageBlocks& blocks, std::uint64_t offset) {
@@ -72,7 +94,13 @@ EmbeddedName ReadEmbeddedName(PackageBlocks& blocks, std::uint64_t offset, ZeroU
   if (const auto known = memo.Known(offset)) {
     zeroUnit = *known;
   } else {
-    zeroUnit = FindZeroUnit(blocks, offset);
+    // A search that reaches a stretch searched before ends at its zero unit.
+    const std::optional<std::uint64_t> next = memo.NextStretch(offset);
+    const std::uint64_t limit = next.value_or(std::numeric_limits<std::uint64_t>::max());
+    zeroUnit = FindZeroUnit(blocks, offset, limit);
+    if (next && zeroUnit == *next) {
+      zeroUnit = *memo.Known(*next);
+    }
     memo.Remember(offset, zeroUnit);
   }
   const auto kept =

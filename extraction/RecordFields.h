@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -16,23 +17,25 @@ namespace korvalin {
 std::uint32_t ReadUInt32LE(PackageBlocks& blocks, std::uint64_t offset);
 
 // Where the zero units of a package lie, as far as names have searched for
-// them. Names of nested records overlap; remembering where the search ended,
-// for odd and even offsets apart, keeps reading every name of a package to
-// linear time.
+// them. Names of nested records overlap; every searched stretch is kept, for
+// odd and even offsets apart, so that no byte is searched twice and reading
+// every name of a package costs linear time.
 class ZeroUnitMemo {
  public:
-  // The zero unit at or after `offset`, if a search from before `offset`
-  // already found it.
+  // The zero unit that ends the stretch holding `offset`, if one was
+  // searched already.
   std::optional<std::uint64_t> Known(std::uint64_t offset) const;
+  // Where a search from `offset` may stop: the start of the next searched
+  // stretch of the same parity, whose zero unit is then the answer.
+  std::optional<std::uint64_t> NextStretch(std::uint64_t offset) const;
+  // The search from `searchedFrom` ended at `zeroUnit`; a stretch it ran
+  // into is taken into the new one.
   void Remember(std::uint64_t searchedFrom, std::uint64_t zeroUnit);
 
  private:
-  struct Span {
-    std::uint64_t from = 0;
-    std::uint64_t zeroUnit = 0;
-    bool known = false;
-  };
-  std::array<Span, 2> byParity_;
+  // By parity: a stretch's first offset -> its zero unit. Stretches of one
+  // parity never overlap.
+  std::array<std::map<std::uint64_t, std::uint64_t>, 2> stretches_;
 };
 
 struct EmbeddedName {

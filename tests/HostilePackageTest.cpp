@@ -84,5 +84,34 @@ TEST(HostilePackageTest, OverlappingLongNamesAreReadInLinearTime) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
 }
 
+// Each record's name starts two bytes before the one of the record before,
+// inside one long run without a zero unit: a search that remembered only the
+// last stretch would read the run again for every record.
+TEST(HostilePackageTest, NamesStartingEarlierEachTimeAreReadInLinearTime) {
+  const TempFolder packages;
+  constexpr std::size_t kRecords = 40000;
+  constexpr std::size_t kHeader = 24;
+  constexpr std::size_t kRunStart = kRecords * kHeader + 2 * kRecords + 64;
+  constexpr std::size_t kRunBytes = 1 << 20;
+  PackageBuilder package;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    const std::size_t nameStart = kRunStart - 2 * i;
+    package.RecordHeader(static_cast<std::uint32_t>(nameStart - (kHeader * i + kHeader)),
+                         PackageBuilder::Skipped{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  }
+  package.Fill(kRunStart + kRunBytes - package.Size(), 'A').Fill(2, 0);
+  package.WriteTo(packages / "names.cil");
+
+  const auto start = std::chrono::steady_clock::now();
+  PackageReader reader(packages / "names.cil");
+  std::size_t records = 0;
+  while (const auto record = reader.NextRecord()) {
+    ++records;
+    ASSERT_EQ(record->storedName.size(), 50u * 3) << "record " << records;  // 50 units of U+4141
+  }
+  EXPECT_EQ(records, kRecords);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+}
+
 }  // namespace
 }  // namespace korvalin
