@@ -16,13 +16,19 @@
 namespace korvalin::cli {
 namespace {
 
-// The package's file name without ".cil" (in any case).
+// The package's file name without ".cil" (in any case). A package named
+// "..cil" or "...cil" would name the output folder or its parent: refused.
 std::filesystem::path SubfolderName(const std::filesystem::path& package) {
   const std::filesystem::path extension = package.extension();
   std::string lower = Utf8FromPath(extension);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
-  return lower == ".cil" ? package.stem() : package.filename();
+  std::filesystem::path name = lower == ".cil" ? package.stem() : package.filename();
+  if (name.empty() || name == "." || name == "..") {
+    throw RunError("Cannot create file " + Utf8FromPath(name) +
+                   ": no subfolder can be named after this package");
+  }
+  return name;
 }
 
 std::filesystem::path OutputFolderFor(const PackageSource& source, const CliOptions& options) {
@@ -87,6 +93,11 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
       std::filesystem::create_directories(folder, error);
       if (error) {
         throw FolderError{"Cannot create file " + Utf8FromPath(folder), error};
+      }
+      // A package's subfolder that is a link would send its files elsewhere.
+      if (options.subfolders && std::filesystem::is_symlink(folder, error)) {
+        throw FolderError{"Cannot create file " + Utf8FromPath(folder),
+                          std::make_error_code(std::errc::too_many_symbolic_link_levels)};
       }
       folderMade = true;
     }

@@ -353,6 +353,26 @@ TEST_F(CliTest, RecursiveFindsPackagesAndSubfoldersKeepThemApart) {
   EXPECT_EQ(FilesIn(work / "pkgs/x/a"), (Files{{"same.wmf", "x"}}));
 }
 
+// A package's subfolder stays inside the output folder: not its parent by a
+// name like "...cil", not elsewhere through a link in its place.
+TEST_F(CliTest, SubfoldersNeverLeadOutOfTheOutputFolder) {
+  const std::string dots = Package("...cil", TwoClips());
+  const std::string linked = Package("linked.cil", TwoClips());
+  std::filesystem::create_directories(work / "out");
+  std::filesystem::create_directories(work / "elsewhere");
+  std::filesystem::create_directory_symlink("../elsewhere", work / "out/linked");
+
+  const auto result = Cli({"-d", "-q", "-o", "out", dots, linked});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("...cil: Cannot create file ..: no subfolder can be named after"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("linked.cil: Cannot create file out/linked"), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(FilesIn(work.Path()).empty());
+  EXPECT_TRUE(FilesIn(work / "elsewhere").empty());
+}
+
 TEST_F(CliTest, ParallelJobsPrintWhatOneJobPrints) {
   std::vector<std::string> packages;
   for (int i = 0; i < 6; ++i) {
