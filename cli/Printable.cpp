@@ -33,7 +33,7 @@ std::string Printable(const std::string& text) {
     const auto lead = static_cast<unsigned char>(text[at]);
     const std::size_t length = SequenceLength(lead);
     bool valid = length > 0 && at + length <= text.size();
-    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    char32_t codePoint = length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> length));
     for (std::size_t i = 1; valid && i < length; ++i) {
       const auto next = static_cast<unsigned char>(text[at + i]);
       valid = (next & 0xC0) == 0x80;

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "ExtractError.h"
+
 namespace korvalin {
 
 PackageBlocks::PackageBlocks(const PackageFile& file, std::size_t blockSize)
@@ -21,7 +23,10 @@ std::pair<std::size_t, bool> PackageBlocks::Fill(std::uint64_t offset,
   const std::size_t got = file_.ReadAt(offset, into);
   const std::uint64_t left = offset < size_ ? size_ - offset : 0;
   const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(got, left));
-  return {length, length == left || got < into.size()};
+  if (length < left && got < into.size()) {
+    throw ExtractError::StreamReadError();  // the package has shrunk since it was opened
+  }
+  return {length, length == left};
 }
 
 void PackageBlocks::Load(std::uint64_t offset) {

@@ -15,7 +15,9 @@ namespace korvalin {
 // search moves along, and a small window for the record fields that lie past
 // it, so that reading a name does not move the block away from the data the
 // search goes on with. Only the first Size() bytes count, the package's size
-// when it was opened, so a package that grows during a run is read as it was.
+// when it was opened, so a package that grows during a run is read as it was,
+// and one that shrinks fails to read ("Stream read error") where the scan
+// reaches its new end, rather than seeming to end there.
 class PackageBlocks {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 18;
@@ -52,7 +54,8 @@ class PackageBlocks {
 
  private:
   // Reads into `into` at `offset`, up to the size at open; returns how many
-  // bytes count and whether they reach the end of the package.
+  // bytes count and whether they reach the end of the package. Throws
+  // ExtractError "Stream read error" when the file ends before that size.
   std::pair<std::size_t, bool> Fill(std::uint64_t offset, std::span<unsigned char> into) const;
   void Load(std::uint64_t offset);
 

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// A package that shrinks while the scan is still inside it, far from the next
+// record: the run ends in a read error when the scan reaches the new end,
+// instead of taking the missing part for the package's end and reporting
+// success, and it leaves the package neither open nor changed further.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <utility>
+
+#include "ErrorOf.h"
+#include "ExtractEmbeddedFiles.h"
+#include "PackageBuilder.h"
+#include "RecordingProgress.h"
+#include "TempFolder.h"
+
+namespace korvalin {
+namespace {
+
+using testing::ErrorOf;
+using testing::FilesIn;
+using testing::TempFolder;
+using Files = std::map<std::string, std::string>;
+
+// Calls `meddle` once, after the first file is written.
+class Meddler : public testing::RecordingProgress {
+ public:
+  explicit Meddler(std::function<void()> meddle) : meddle_(std::move(meddle)) {}
+  void PumpEvents() override {
+    RecordingProgress::PumpEvents();
+    if (meddle_) {
+      std::exchange(meddle_, nullptr)();
+    }
+  }
+
+ private:
+  std::function<void()> meddle_;
+};
+
+// Whether this process still has `path` open.
+bool IsOpenHere(const std::filesystem::path& path) {
+  const auto target = std::filesystem::canonical(path);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == target) {
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+
+struct ShrinkCase {
+  const char* description;
+  std::size_t scanBlockSize;
+  std::uintmax_t shrinkTo;
+};
+
+class ShrinkingPackageTest : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(ShrinkingPackageTest, ShrinkAheadOfTheScanIsAReadError) {
+  const TempFolder folder;
+  const TempFolder out;
+  const auto package = folder.Path() / "p.cil";
+  // Three blocks of the default size without a marker, then the last record.
+  PackageBuilder()
+      .Record(u"a", "first")
+      .Fill(3 * PackageBlocks::kDefaultBlockSize, 'x')
+      .Record(u"z", "last")
+      .WriteTo(package);
+  ExtractOptions options;
+  options.outputFolder = out.Path();
+  options.scanBlockSize = GetParam().scanBlockSize;
+  Meddler progress([&] { std::filesystem::resize_file(package, GetParam().shrinkTo); });
+  EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(package, progress, options); }),
+            "Stream read error");
+  EXPECT_EQ(FilesIn(out.Path()), (Files{{"a", "first"}}));
+  EXPECT_FALSE(IsOpenHere(package));
+  EXPECT_EQ(std::filesystem::file_size(package), GetParam().shrinkTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shrinks, ShrinkingPackageTest,
+    ::testing::Values(
+        ShrinkCase{"default block, to a page", PackageBlocks::kDefaultBlockSize, 4096},
+        ShrinkCase{"default block, into the second block", PackageBlocks::kDefaultBlockSize,
+                   PackageBlocks::kDefaultBlockSize + 4096},
+        ShrinkCase{"default block, to nothing", PackageBlocks::kDefaultBlockSize, 0},
+        ShrinkCase{"small block, to a page", 64 << 10, 4096},
+        ShrinkCase{"small block, to nothing", 64 << 10, 0},
+        ShrinkCase{"tiny block, just past the first record", 7, 64}),
+    [](const auto& testCase) {
+      std::string name = testCase.param.description;
+      for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+      }
+      return name;
+    });
+
+}  // namespace
+}  // namespace korvalin
