@@ -39,8 +39,9 @@ InterruptWatch::InterruptWatch() : watcher_(std::make_unique<Watcher>()) {
         return;
       }
       if (requested_) {
-        // Asked twice: the run did not stop soon enough for the user.
-        std::_Exit(128 + signal_.load());
+        // Asked again: the run is already stopping, and exiting now would
+        // leave the file it is writing half done.
+        continue;
       }
       signal_ = signal;
       requested_ = true;

@@ -10,7 +10,11 @@ bool IsInert(char32_t codePoint) {
   const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
   const bool bidiOverride =
       (codePoint >= 0x202A && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069);
-  return !control && !bidiOverride;
+  // Marks that reorder or break a line without showing: the bidi marks, the
+  // line and paragraph separators and the zero-width no-break space.
+  const bool invisible = codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
+                         codePoint == 0x2028 || codePoint == 0x2029 || codePoint == 0xFEFF;
+  return !control && !bidiOverride && !invisible;
 }
 
 // The length of the UTF-8 sequence that starts with `lead`, 0 when no

@@ -56,7 +56,7 @@ bool RunPackage(const PackageSource& source, const CliOptions& options, OrderedO
   std::filesystem::path path = source.path;
   try {
     if (source.IsStandardInput()) {
-      path = standardInput.emplace().Path();
+      path = standardInput.emplace(options.stop).Path();
     }
     const std::int64_t count = Run(path, source, options, progressColumns, report, tracker);
     if (options.mode != Mode::list) {

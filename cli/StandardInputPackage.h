@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -13,8 +14,9 @@ namespace korvalin::cli {
 // (Windows); a regular file is read where it is. One version per system.
 class StandardInputPackage {
  public:
-  // Throws SpoolError when standard input cannot be read or copied.
-  StandardInputPackage();
+  // Throws SpoolError when standard input cannot be read or copied, and
+  // RunInterrupted when `stop` (which may be null) is set while waiting for it.
+  explicit StandardInputPackage(const std::atomic<bool>* stop);
   StandardInputPackage(const StandardInputPackage&) = delete;
   StandardInputPackage& operator=(const StandardInputPackage&) = delete;
   ~StandardInputPackage();

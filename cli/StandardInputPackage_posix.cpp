@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RunInterrupted.h"
 #include "StandardInputPackage.h"
 
 namespace korvalin::cli {
@@ -31,9 +33,23 @@ int OpenUnnamedFile(const std::filesystem::path& folder) {
   return named;
 }
 
-void CopyAll(int from, int to) {
+// How often a wait for input looks whether the user asked to stop.
+constexpr int kStopCheckMilliseconds = 100;
+
+void CopyAll(int from, int to, const std::atomic<bool>* stop) {
   std::vector<char> buffer(std::size_t{1} << 20);
   for (;;) {
+    // The stop signals are blocked in this thread, so a read waiting for a
+    // slow writer would not see them: wait in short steps instead.
+    pollfd ready{from, POLLIN, 0};
+    while (::poll(&ready, 1, kStopCheckMilliseconds) == 0) {
+      if (stop != nullptr && stop->load()) {
+        throw RunInterrupted();
+      }
+    }
+    if (stop != nullptr && stop->load()) {
+      throw RunInterrupted();
+    }
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
     if (got == 0) {
       return;
@@ -62,7 +78,8 @@ struct StandardInputPackage::Spool {
   }
 };
 
-StandardInputPackage::StandardInputPackage() : spool_(std::make_unique<Spool>()) {
+StandardInputPackage::StandardInputPackage(const std::atomic<bool>* stop)
+    : spool_(std::make_unique<Spool>()) {
   struct stat facts {};
   if (::fstat(STDIN_FILENO, &facts) == 0 && S_ISREG(facts.st_mode)) {
     // Opened anew, the file is read from its start at any offset.
@@ -75,7 +92,7 @@ StandardInputPackage::StandardInputPackage() : spool_(std::make_unique<Spool>())
   if (spool_->fd == -1) {
     Fail("cannot make a temporary file for standard input");
   }
-  CopyAll(STDIN_FILENO, spool_->fd);
+  CopyAll(STDIN_FILENO, spool_->fd, stop);
   path_ = "/proc/self/fd/" + std::to_string(spool_->fd);
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "RunInterrupted.h"
 #include "StandardInputPackage.h"
 
 namespace korvalin::cli {
@@ -24,7 +25,8 @@ struct StandardInputPackage::Spool {
   }
 };
 
-StandardInputPackage::StandardInputPackage() : spool_(std::make_unique<Spool>()) {
+StandardInputPackage::StandardInputPackage(const std::atomic<bool>* stop)
+    : spool_(std::make_unique<Spool>()) {
   std::vector<wchar_t> folder(MAX_PATH + 1);
   std::vector<wchar_t> name(MAX_PATH + 1);
   if (::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data()) == 0 ||
@@ -43,6 +45,9 @@ StandardInputPackage::StandardInputPackage() : spool_(std::make_unique<Spool>())
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   std::vector<char> buffer(std::size_t{1} << 20);
   for (;;) {
+    if (stop != nullptr && stop->load()) {
+      throw RunInterrupted();
+    }
     DWORD got = 0;
     if (::ReadFile(input, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) == 0) {
       if (::GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer closed the pipe

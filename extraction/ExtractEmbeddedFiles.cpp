@@ -57,10 +57,12 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
     if (stopRequested()) {
       throw RunInterrupted();
     }
-    const std::string name = OutputFileName(record->storedName);
-    if (options.select && !options.select(*record, name)) {
+    // A record left out is not looked at further, even when its name
+    // could not be written.
+    if (options.select && !options.select(*record, OutputNameCandidate(record->storedName))) {
       continue;
     }
+    const std::string name = OutputFileName(record->storedName);
     written += record->dataSize;
     budget.Check(written);
     std::optional<OutputFile> output = outputs.Create(name, options.onConflict);

@@ -16,11 +16,16 @@ bool HasDrivePrefix(const std::string& name) {
 
 }  // namespace
 
-std::string OutputFileName(const std::string& storedName) {
+std::string OutputNameCandidate(const std::string& storedName) {
   std::string name = HasDrivePrefix(storedName) ? storedName.substr(2) : storedName;
   if (const auto separator = name.find_last_of("\\/"); separator != std::string::npos) {
     name.erase(0, separator + 1);
   }
+  return name;
+}
+
+std::string OutputFileName(const std::string& storedName) {
+  std::string name = OutputNameCandidate(storedName);
   if (name.empty() || name == "." || name == ".." || !SystemCanHold(name)) {
     throw ExtractError::CannotCreateFile(name);
   }

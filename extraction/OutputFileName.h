@@ -11,6 +11,10 @@ namespace korvalin {
 // name that the system cannot hold as a plain file (see SystemCanHold).
 std::string OutputFileName(const std::string& storedName);
 
+// The part of a stored name that OutputFileName keeps, before it is checked:
+// what a selection of records by name looks at.
+std::string OutputNameCandidate(const std::string& storedName);
+
 // Whether this system can hold `name` as a plain file in a folder, one
 // version per system. A name it cannot hold would open a device or a
 // stream, or write a different file.

@@ -29,10 +29,11 @@ struct InterruptCase {
   int signal;
   int exitStatus;
   const char* name;
-  bool replacing;  // whether an old file of the large record's name is there
+  bool replacing;   // whether an old file of the large record's name is there
+  bool askedTwice;  // a second signal follows at once, as from an impatient user
 
   friend void PrintTo(const InterruptCase& c, std::ostream* os) {
-    *os << c.name << (c.replacing ? ", replacing" : "");
+    *os << c.name << (c.replacing ? ", replacing" : "") << (c.askedTwice ? ", twice" : "");
   }
 };
 
@@ -95,6 +96,9 @@ TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_EQ(::kill(child, c.signal), 0);
+  if (c.askedTwice) {
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+  }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
 
@@ -110,9 +114,47 @@ TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
-                         ::testing::Values(InterruptCase{SIGINT, 130, "SIGINT", false},
-                                           InterruptCase{SIGTERM, 143, "SIGTERM", true},
-                                           InterruptCase{SIGHUP, 129, "SIGHUP", false}));
+                         ::testing::Values(InterruptCase{SIGINT, 130, "SIGINT", false, false},
+                                           InterruptCase{SIGTERM, 143, "SIGTERM", true, false},
+                                           InterruptCase{SIGHUP, 129, "SIGHUP", false, false},
+                                           InterruptCase{SIGINT, 130, "SIGINT", true, true},
+                                           InterruptCase{SIGHUP, 129, "SIGHUP", false, true}));
+
+// A package read from a pipe whose writer is slow: the signal ends the wait
+// for it, and nothing is written.
+TEST(CliInterruptWhileReadingTest, StopsWaitingForStandardInput) {
+  const TempFolder folder;
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  const std::string errPath = (folder / "err").string();
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string program = KORVALIN_CLI;
+  std::string output = "-o";
+  std::string outFolder = (folder / "out").string();
+  std::string standardInput = "-";
+  char* argv[] = {program.data(), output.data(), outFolder.data(), standardInput.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[0]);
+  const char start[] = "S\0P\0L\0";
+  ASSERT_EQ(::write(pipeEnds[1], start, sizeof start - 1), static_cast<ssize_t>(sizeof start - 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  ASSERT_EQ(::kill(child, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);  // the write end stays open all along
+  ::close(pipeEnds[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(testing::ReadWholeFile(folder / "err"), "korvalin-cli: interrupted by SIGINT\n");
+  EXPECT_FALSE(fs::exists(folder / "out"));
+}
 
 }  // namespace
 }  // namespace korvalin

@@ -339,6 +339,17 @@ TEST_F(CliTest, SelectionCountsOnlyWhatItWrites) {
   EXPECT_EQ(FilesIn(work / "out"), (Files{{"two.wmf", "22"}}));
 }
 
+// A record left out by the selection is not written, so a name that could
+// not be written does not stop the run.
+TEST_F(CliTest, SelectionPassesOverRecordsWithUnusableNames) {
+  const auto result =
+      Cli({"-o", "out", "-i", "*.gif",
+           Package("a.cil", PackageBuilder().Record(u"\\", "x").Record(u"b.gif", "g"))});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "Done. 1 files.\n");
+  EXPECT_EQ(FilesIn(work / "out"), (Files{{"b.gif", "g"}}));
+}
+
 TEST_F(CliTest, RecursiveFindsPackagesAndSubfoldersKeepThemApart) {
   Package("x/a.cil", PackageBuilder().Record(u"same.wmf", "x"));
   Package("y/A.CIL", PackageBuilder().Record(u"same.wmf", "y"));

@@ -20,7 +20,11 @@ TEST(PrintableTest, KeepsTextAndReplacesWhatCouldDriveATerminal) {
       {"c1 \xc2\x85 \xc2\x9f", "c1 ? ?"},
       {"\xc2\xa0 kept", "\xc2\xa0 kept"},  // U+00A0 is past the C1 block
       {"\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9", "????"},
-      {"\xe2\x80\x8f kept", "\xe2\x80\x8f kept"},  // a mark, not an override
+      // Bidi marks, the line and paragraph separators and U+FEFF reorder or
+      // break the line without showing.
+      {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "???"},
+      {"\xe2\x80\xa8\xe2\x80\xa9\xef\xbb\xbf", "???"},
+      {"\xe2\x80\x8b zero width space kept", "\xe2\x80\x8b zero width space kept"},
       {"raw \x9b"
        "2J",
        "raw ?2J"},
