@@ -56,10 +56,13 @@ xdg=$work/xdg
 mkdir -p "$home" "$xdg/config" "$xdg/data" "$xdg/cache" "$xdg/state" "$xdg/runtime" "$work/pkgs"
 chmod 700 "$xdg/runtime"
 
-# Starts the program as a person's session would, with the scratch home.
+# Starts the program as a person's session would, with the scratch home. The
+# session says GNOME: there Qt would start GTK (with Qt's GTK theme
+# installed), which writes into the home folders.
 start_korvalin() {
   HOME=$home XDG_CONFIG_HOME=$xdg/config XDG_DATA_HOME=$xdg/data XDG_CACHE_HOME=$xdg/cache \
-    XDG_STATE_HOME=$xdg/state XDG_RUNTIME_DIR=$xdg/runtime QT_QPA_PLATFORM=xcb \
+    XDG_STATE_HOME=$xdg/state XDG_RUNTIME_DIR=$xdg/runtime XDG_CURRENT_DESKTOP=GNOME \
+    QT_QPA_PLATFORM=xcb \
     QT_USE_NATIVE_WINDOWS=1 start_in_background "$work" "$korvalin" "$@" 2>>"$work/korvalin.log"
 }
 

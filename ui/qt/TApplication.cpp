@@ -31,9 +31,38 @@ void KeepQtSettingsOutOfHome() {
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
 }
 
+// Whether the session is one for which Qt would start GTK for its theme
+// (the desktops Qt itself counts as GTK-based).
+bool IsGtkSession() {
+  static const QStringList kGtkDesktops{QStringLiteral("GNOME"), QStringLiteral("X-Cinnamon"),
+                                        QStringLiteral("Unity"), QStringLiteral("MATE"),
+                                        QStringLiteral("XFCE"),  QStringLiteral("LXDE")};
+  QString desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+  if (desktops.isEmpty()) {
+    desktops = qEnvironmentVariable("DESKTOP_SESSION");
+  }
+  for (const QString& desktop : desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    if (kGtkDesktops.contains(desktop, Qt::CaseInsensitive)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Starting GTK writes into the user's home (dconf's cache, GTK's settings
+// folder), although the window and its dialog are Qt's own. On desktops
+// where Qt would start it for the system's colours and fonts, the window
+// keeps Qt's own instead. This must be settled before QApplication exists.
+int& KeepGtkOutOfHome(int& argc) {
+  if (IsGtkSession()) {
+    QGuiApplication::setDesktopSettingsAware(false);
+  }
+  return argc;
+}
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::TApplication(int& argc, char** argv) : QApplication(KeepGtkOutOfHome(argc), argv) {
   // No display name: Qt would append it to every window title.
   setApplicationName(QStringLiteral("korvalin"));
   setApplicationVersion(QStringLiteral(KORVALIN_VERSION));
