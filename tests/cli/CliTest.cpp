@@ -371,15 +371,20 @@ TEST_F(CliTest, SubfoldersNeverLeadOutOfTheOutputFolder) {
   const std::string linked = Package("linked.cil", TwoClips());
   std::filesystem::create_directories(work / "out");
   std::filesystem::create_directories(work / "elsewhere");
-  std::filesystem::create_directory_symlink("../elsewhere", work / "out/linked");
+  // Where the system has no symbolic links (wine), the name case alone.
+  std::error_code noLinks;
+  std::filesystem::create_directory_symlink("../elsewhere", work / "out/linked", noLinks);
 
-  const auto result = Cli({"-d", "-q", "-o", "out", dots, linked});
+  const auto result =
+      noLinks ? Cli({"-d", "-q", "-o", "out", dots}) : Cli({"-d", "-q", "-o", "out", dots, linked});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.err.find("...cil: Cannot create file ..: no subfolder can be named after"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("linked.cil: Cannot create file out/linked"), std::string::npos)
-      << result.err;
+  if (!noLinks) {
+    EXPECT_NE(result.err.find("linked.cil: Cannot create file out/linked"), std::string::npos)
+        << result.err;
+  }
   EXPECT_TRUE(FilesIn(work.Path()).empty());
   EXPECT_TRUE(FilesIn(work / "elsewhere").empty());
 }
