@@ -11,6 +11,7 @@
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
+#include "Meddler.h"
 #include "PackageBuilder.h"
 #include "RecordingProgress.h"
 #include "TempFolder.h"
@@ -20,6 +21,8 @@ namespace {
 
 using testing::ErrorOf;
 using testing::FilesIn;
+using testing::IsOpenHere;
+using testing::Meddler;
 using testing::ReadWholeFile;
 using testing::TempFolder;
 using Files = std::map<std::string, std::string>;
@@ -50,18 +53,6 @@ class SmallFileSystem {
   TempFolder folder_;
   std::string error_;
 };
-
-// Whether this process still has `path` open.
-bool IsOpenHere(const std::filesystem::path& path) {
-  const auto target = std::filesystem::canonical(path);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path(), error) == target) {
-      return true;
-    }
-  }
-  return false;
-}
 
 std::string Bytes(std::size_t count, char byte) { return std::string(count, byte); }
 
@@ -145,20 +136,6 @@ TEST(FolderFaultTest, FolderThatTakesNoFilesCannotCreateThem) {
 // Runs over a package that something else changes after the first file.
 class ChangingPackageTest : public ::testing::Test {
  protected:
-  class Meddler : public testing::RecordingProgress {
-   public:
-    explicit Meddler(std::function<void()> meddle) : meddle_(std::move(meddle)) {}
-    void PumpEvents() override {
-      RecordingProgress::PumpEvents();
-      if (meddle_) {
-        std::exchange(meddle_, nullptr)();
-      }
-    }
-
-   private:
-    std::function<void()> meddle_;
-  };
-
   ChangingPackageTest() {
     package_.Record(u"a", "first").Record(u"b", Bytes(300000, 'b')).Record(u"c", "third");
     package_.WriteTo(Package());

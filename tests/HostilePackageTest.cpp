@@ -53,6 +53,20 @@ TEST(OutputLimitTest, NestedRecordsStopAtTheLimit) {
 // seconds) would break.
 constexpr auto kGenerous = std::chrono::seconds(15);
 
+// Reads every record of `package`, each named by 50 units of U+4141 ("AA"),
+// within the generous bound.
+void ExpectLongNamesReadInTime(const std::filesystem::path& package, std::size_t expected) {
+  const auto start = std::chrono::steady_clock::now();
+  PackageReader reader(package);
+  std::size_t records = 0;
+  while (const auto record = reader.NextRecord()) {
+    ++records;
+    ASSERT_EQ(record->storedName.size(), 50u * 3) << "record " << records;
+  }
+  EXPECT_EQ(records, expected);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+}
+
 // 16,384 records whose names all run into one name of half a megabyte.
 TEST(HostilePackageTest, OverlappingLongNamesAreReadInLinearTime) {
   const TempFolder packages;
@@ -73,15 +87,7 @@ TEST(HostilePackageTest, OverlappingLongNamesAreReadInLinearTime) {
   ASSERT_GT(package.Size(), kNameStart + 24 + kDataSize);
   package.WriteTo(packages / "names.cil");
 
-  const auto start = std::chrono::steady_clock::now();
-  PackageReader reader(packages / "names.cil");
-  std::size_t records = 0;
-  while (const auto record = reader.NextRecord()) {
-    ++records;
-    ASSERT_EQ(record->storedName.size(), 50u * 3) << "record " << records;  // 50 units of U+4141
-  }
-  EXPECT_EQ(records, kRecords);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+  ExpectLongNamesReadInTime(packages / "names.cil", kRecords);
 }
 
 // Each record's name starts two bytes before the one of the record before,
@@ -102,15 +108,7 @@ TEST(HostilePackageTest, NamesStartingEarlierEachTimeAreReadInLinearTime) {
   package.Fill(kRunStart + kRunBytes - package.Size(), 'A').Fill(2, 0);
   package.WriteTo(packages / "names.cil");
 
-  const auto start = std::chrono::steady_clock::now();
-  PackageReader reader(packages / "names.cil");
-  std::size_t records = 0;
-  while (const auto record = reader.NextRecord()) {
-    ++records;
-    ASSERT_EQ(record->storedName.size(), 50u * 3) << "record " << records;  // 50 units of U+4141
-  }
-  EXPECT_EQ(records, kRecords);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kGenerous);
+  ExpectLongNamesReadInTime(packages / "names.cil", kRecords);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
+#include "Meddler.h"
 #include "PackageBuilder.h"
 #include "RecordingProgress.h"
 #include "TempFolder.h"
@@ -20,35 +21,10 @@ namespace {
 
 using testing::ErrorOf;
 using testing::FilesIn;
+using testing::IsOpenHere;
+using testing::Meddler;
 using testing::TempFolder;
 using Files = std::map<std::string, std::string>;
-
-// Calls `meddle` once, after the first file is written.
-class Meddler : public testing::RecordingProgress {
- public:
-  explicit Meddler(std::function<void()> meddle) : meddle_(std::move(meddle)) {}
-  void PumpEvents() override {
-    RecordingProgress::PumpEvents();
-    if (meddle_) {
-      std::exchange(meddle_, nullptr)();
-    }
-  }
-
- private:
-  std::function<void()> meddle_;
-};
-
-// Whether this process still has `path` open.
-bool IsOpenHere(const std::filesystem::path& path) {
-  const auto target = std::filesystem::canonical(path);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path(), error) == target) {
-      return true;
-    }
-  }
-  return false;
-}
 
 constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
