@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "BoxCloser.h"
 
+#include "MessageWindow.h"
+
 namespace {
 
 constexpr const wchar_t* kClassName = L"KorvalinTestBoxCloser";
@@ -42,15 +44,7 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM boxes) {
 }  // namespace
 
 BoxCloser::BoxCloser() {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = &BoxCloser::WindowProc;
-  windowClass.hInstance = ::GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kClassName;
-  ::RegisterClassExW(&windowClass);
-  window_ = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-  ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  window_ = korvalin::testing::CreateMessageWindow(kClassName, &BoxCloser::WindowProc, this);
   ::SetTimer(window_, kTimerId, 50, nullptr);
 }
 

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "MessageWindow.h"
+
 namespace {
 
 constexpr const wchar_t* kClassName = L"KorvalinTestPostedCall";
@@ -11,15 +13,7 @@ constexpr UINT kCallMessage = WM_APP + 7;
 }  // namespace
 
 PostedCall::PostedCall(std::function<void()> call) : call_(std::move(call)) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = &PostedCall::WindowProc;
-  windowClass.hInstance = ::GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kClassName;
-  ::RegisterClassExW(&windowClass);
-  window_ = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-  ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  window_ = korvalin::testing::CreateMessageWindow(kClassName, &PostedCall::WindowProc, this);
   ::PostMessageW(window_, kCallMessage, 0, 0);
 }
 
