@@ -38,6 +38,11 @@ struct ExtractOptions {
   // temporary file) and throws RunInterrupted. It is looked at before every
   // record and between pieces of a record's data. May be null.
   const std::atomic<bool>* stop = nullptr;
+  // How many threads a run may use: 0 lets it take a second one where the
+  // process may run on two processors; 1 keeps it to the calling thread; 2
+  // always takes a second one. Progress, select and onRecord are called on
+  // the calling thread, whatever this says.
+  unsigned threads = 0;
   // Told of every selected record: the name it was written under, or
   // nothing when it was skipped because a file of that name exists.
   std::function<void(const EmbeddedRecord&, const std::optional<std::string>& writtenAs)> onRecord;
