@@ -54,8 +54,8 @@ std::filesystem::path OutputFolderFor(const PackageSource& source, const CliOpti
 }  // namespace
 
 std::optional<EmbeddedRecord> RecordTracker::Failing(const std::filesystem::path& path) const {
-  if (started_) {
-    return started_;
+  if (!started_.empty()) {
+    return started_.front();
   }
   try {
     PackageReader reader(path);
@@ -84,7 +84,6 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   extractOptions.select = [&](const EmbeddedRecord& record, const std::string& name) {
     tracker.Seen();
     if (!selection.Takes(name)) {
-      report.Deselected(record, name);
       return false;
     }
     // The folder is made only once there is something to put in it.
@@ -103,6 +102,9 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
     }
     tracker.Started(record);
     return true;
+  };
+  extractOptions.onLeftOut = [&](const EmbeddedRecord& record, const std::string& name) {
+    report.Deselected(record, name);
   };
   extractOptions.onRecord = [&](const EmbeddedRecord& record,
                                 const std::optional<std::string>& writtenAs) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -35,16 +36,21 @@ struct FolderError {
 class RecordTracker {
  public:
   void Seen() { ++seen_; }
-  void Started(const EmbeddedRecord& record) { started_ = record; }
-  void Finished() { started_.reset(); }
+  void Started(const EmbeddedRecord& record) { started_.push_back(record); }
+  // The engine reports records in the order it took them.
+  void Finished() {
+    if (!started_.empty()) {
+      started_.pop_front();
+    }
+  }
 
-  // The record being written, or else the one after the last one seen: the
-  // engine gives up on a name before it asks about the record.
+  // The first record taken and not yet done, or else the one after the last
+  // one seen: the engine gives up on a name before it asks about the record.
   std::optional<EmbeddedRecord> Failing(const std::filesystem::path& path) const;
 
  private:
   std::size_t seen_ = 0;
-  std::optional<EmbeddedRecord> started_;
+  std::deque<EmbeddedRecord> started_;
 };
 
 // Extracts the records `selection` takes from the package at `path` (the

@@ -9,6 +9,8 @@
 #include "OutputFileName.h"
 #include "PackageReader.h"
 #include "ProgressScale.h"
+#include "RecordWriter.h"
+#include "UsableProcessors.h"
 
 namespace korvalin {
 namespace {
@@ -52,46 +54,66 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
   std::uint64_t written = 0;
   std::int32_t count = 0;
   OutputFolder outputs(folder, package);
+  // Every record is reported in package order, whichever thread wrote it.
+  const auto report = [&](const EmbeddedRecord& record, RecordWriter::Outcome outcome,
+                          const std::string& name) {
+    switch (outcome) {
+      case RecordWriter::Outcome::leftOut:
+        if (options.onLeftOut) {
+          options.onLeftOut(record, name);
+        }
+        return;
+      case RecordWriter::Outcome::skipped:
+        if (options.onRecord) {
+          options.onRecord(record, std::nullopt);
+        }
+        return;
+      case RecordWriter::Outcome::written:
+        ++count;
+        if (options.onRecord) {
+          options.onRecord(record, name);
+        }
+        progress.ShowCount(count);
+        progress.SetProgress(scale(record.recordPosition));
+        progress.PumpEvents();
+        return;
+    }
+  };
+  RecordWriter writer(package, options.stop, UseSecondThread(options.threads), report);
   const auto stopRequested = [&options] { return options.stop != nullptr && options.stop->load(); };
-  while (const auto record = reader.NextRecord()) {
-    if (stopRequested()) {
-      throw RunInterrupted();
-    }
-    // A record left out is not looked at further, even when its name
-    // could not be written.
-    if (options.select && !options.select(*record, OutputNameCandidate(record->storedName))) {
-      continue;
-    }
-    const std::string name = OutputFileName(record->storedName);
-    written += record->dataSize;
-    budget.Check(written);
-    std::optional<OutputFile> output = outputs.Create(name, options.onConflict);
-    if (!output) {
-      if (options.onRecord) {
-        options.onRecord(*record, std::nullopt);
+  try {
+    while (const auto record = reader.NextRecord()) {
+      if (stopRequested()) {
+        throw RunInterrupted();
       }
-      continue;
-    }
-    try {
+      // A record left out is not looked at further, even when its name
+      // could not be written.
+      if (options.select) {
+        if (std::string candidate = OutputNameCandidate(record->storedName);
+            !options.select(*record, candidate)) {
+          writer.LeaveOut(*record, candidate);
+          continue;
+        }
+      }
+      const std::string name = OutputFileName(record->storedName);
+      written += record->dataSize;
+      budget.Check(written);
+      std::optional<OutputFile> output = outputs.Create(name, options.onConflict);
       // The scan has usually read the start of the data already.
       const auto resident = reader.Resident(record->DataOffset());
-      const std::size_t fromMemory = std::min<std::size_t>(resident.size(), record->dataSize);
-      output->Write(resident.first(fromMemory));
-      output->CopyFrom(package, record->DataOffset() + fromMemory, record->dataSize - fromMemory,
-                       options.stop);
-    } catch (const RunInterrupted&) {
-      output->Discard();
-      throw;
+      writer.Write(*record, std::move(output),
+                   resident.first(std::min<std::size_t>(resident.size(), record->dataSize)));
     }
-    output->Finish();
-    ++count;
-    if (options.onRecord) {
-      options.onRecord(*record, output->Name());
-    }
-    progress.ShowCount(count);
-    progress.SetProgress(scale(record->recordPosition));
-    progress.PumpEvents();
+  } catch (const ExtractError&) {
+    // The records before this one are written first, as if one at a time;
+    // a failure among them is the one to report.
+    writer.Finish();
+    throw;
+  } catch (const RunInterrupted&) {
+    writer.Finish();
+    throw;
   }
+  writer.Finish();
   progress.FillProgress();
   return count;
 }

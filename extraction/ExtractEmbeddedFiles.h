@@ -38,14 +38,19 @@ struct ExtractOptions {
   // temporary file) and throws RunInterrupted. It is looked at before every
   // record and between pieces of a record's data. May be null.
   const std::atomic<bool>* stop = nullptr;
-  // How many threads a run may use: 0 lets it take a second one where the
-  // process may run on two processors; 1 keeps it to the calling thread; 2
-  // always takes a second one. Progress, select and onRecord are called on
-  // the calling thread, whatever this says.
+  // How many threads a run may use. A second one writes the files while the
+  // calling thread finds the records and creates the files; it starts after
+  // the first few records. 0 takes it where the process may run on two
+  // processors, 1 never, 2 always. Progress and every callback here are
+  // called on the calling thread, whatever this says.
   unsigned threads = 0;
-  // Told of every selected record: the name it was written under, or
-  // nothing when it was skipped because a file of that name exists.
+  // Told of every selected record once it is done, in package order: the
+  // name it was written under, or nothing when it was skipped because a file of that name exists.
   std::function<void(const EmbeddedRecord&, const std::optional<std::string>& writtenAs)> onRecord;
+  // Told of every record that select left out, with the name it was asked
+  // about, in its place among the onRecord calls (select itself is asked
+  // ahead of the writing).
+  std::function<void(const EmbeddedRecord&, const std::string& outputName)> onLeftOut;
 };
 
 // Writes out every file embedded in the package at `path` and returns how

@@ -60,6 +60,10 @@ struct DiskFullCase {
   const char* description;
   std::size_t bigRecord;   // larger than the file system
   bool replacing = false;  // whether a file of the record's name is there
+  // Records before and after, enough for the files to be written on a
+  // second thread while later records are found and their files created.
+  std::size_t around = 0;
+  unsigned threads = 0;
 
   friend void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << c.description; }
 };
@@ -73,11 +77,15 @@ TEST_P(DiskFullTest, FullDiskEndsTheRunWithAWriteError) {
   }
   const TempFolder packages;
   const auto package = packages / "p.cil";
-  PackageBuilder()
-      .Record(u"first.txt", "kept whole")
-      .Record(u"big.bin", Bytes(GetParam().bigRecord, 'b'))
-      .Record(u"never.txt", "x")
-      .WriteTo(package);
+  PackageBuilder builder;
+  for (std::size_t i = 0; i < GetParam().around; ++i) {
+    builder.Record(u"before" + AsciiUnits(std::to_string(i)), "whole");
+  }
+  builder.Record(u"first.txt", "kept whole").Record(u"big.bin", Bytes(GetParam().bigRecord, 'b'));
+  for (std::size_t i = 0; i < GetParam().around; ++i) {
+    builder.Record(u"after" + AsciiUnits(std::to_string(i)), "never");
+  }
+  builder.Record(u"never.txt", "x").WriteTo(package);
   const std::string original = ReadWholeFile(package);
   if (GetParam().replacing) {
     std::ofstream(disk.Path() / "big.bin") << "old";
@@ -86,11 +94,16 @@ TEST_P(DiskFullTest, FullDiskEndsTheRunWithAWriteError) {
   testing::RecordingProgress progress;
   ExtractOptions options;
   options.outputFolder = disk.Path();
+  options.threads = GetParam().threads;
   EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(package, progress, options); }),
             "Stream write error");
   const Files files = FilesIn(disk.Path());
-  EXPECT_EQ(files.size(), 2u);  // no temporary file stays
+  // No temporary file stays, and no file of a later record.
+  EXPECT_EQ(files.size(), 2u + GetParam().around);
   EXPECT_EQ(files.at("first.txt"), "kept whole");
+  for (std::size_t i = 0; i < GetParam().around; ++i) {
+    EXPECT_EQ(files.at("before" + std::to_string(i)), "whole");
+  }
   if (GetParam().replacing) {
     EXPECT_EQ(files.at("big.bin"), "old");  // the old file, never a torn one
   } else {
@@ -105,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DiskFullCase{"copied through memory", 512 << 10},
                       DiskFullCase{"copied by the kernel", 3 << 20},
                       DiskFullCase{"replacing, through memory", 512 << 10, true},
-                      DiskFullCase{"replacing, by the kernel", 3 << 20, true}));
+                      DiskFullCase{"replacing, by the kernel", 3 << 20, true},
+                      DiskFullCase{"on a second thread", 512 << 10, false, 40, 2},
+                      DiskFullCase{"on a second thread, replacing", 3 << 20, true, 40, 2}));
 
 TEST(FolderFaultTest, FolderThatTakesNoFilesCannotCreateThem) {
   const TempFolder packages;
