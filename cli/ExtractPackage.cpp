@@ -81,6 +81,8 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   extractOptions.onConflict = options.onConflict;
   extractOptions.maxOutputRatio = options.maxOutputRatio;
   extractOptions.stop = options.stop;
+  // Packages run side by side already keep the processors busy.
+  extractOptions.threads = options.jobs > 1 ? 1 : 0;
   extractOptions.select = [&](const EmbeddedRecord& record, const std::string& name) {
     tracker.Seen();
     if (!selection.Takes(name)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RecordWriter.h"
 
+#include <iterator>
 #include <utility>
 
 #include "RunInterrupted.h"
@@ -12,9 +13,14 @@ namespace {
 // keep both threads busy across a few large files, little enough that memory
 // stays small and a stop or a failure has little to undo.
 constexpr std::size_t kMostJobsQueued = 256;
-constexpr std::size_t kMostBytesQueued = std::size_t{4} << 20;
+constexpr std::size_t kMostBytesQueued = std::size_t{2} << 20;
 // Records written on the calling thread before the second one starts.
 constexpr std::size_t kRecordsBeforeSecondThread = 8;
+// The writer, once idle, is woken for this many records or bytes of data at
+// once: waking it for every small file costs two thread switches each, which
+// is most of the gain when the other processor is busy.
+constexpr std::size_t kJobsPerWake = 32;
+constexpr std::uint64_t kBytesPerWake = std::uint64_t{1} << 20;
 
 }  // namespace
 
@@ -81,15 +87,20 @@ void RecordWriter::Queue(Job job) {
   std::unique_lock lock(mutex_);
   try {
     const std::size_t size = job.inMemory.size();
-    ReportDone(lock, [&] {
-      const bool roomForIt =
-          jobs_.size() < kMostJobsQueued && bytesQueued_ + size <= kMostBytesQueued;
-      return failure_ || roomForIt || jobs_.empty();
-    });
+    const auto roomForIt = [&] {
+      return failure_ || jobs_.empty() ||
+             (jobs_.size() < kMostJobsQueued && bytesQueued_ + size <= kMostBytesQueued);
+    };
+    if (!roomForIt()) {
+      WakeWriter(lock);
+    }
+    ReportDone(lock, roomForIt);
     if (failure_) {
       ThrowFailure(lock);
     }
     bytesQueued_ += size;
+    unwoken_.jobs += 1;
+    unwoken_.bytes += job.record.dataSize;
     jobs_.push_back(std::move(job));
   } catch (...) {
     // Not given to the writer: this record's file must not stay either.
@@ -98,8 +109,16 @@ void RecordWriter::Queue(Job job) {
     }
     throw;
   }
+  if (unwoken_.jobs >= kJobsPerWake || unwoken_.bytes >= kBytesPerWake) {
+    WakeWriter(lock);
+  }
+}
+
+void RecordWriter::WakeWriter(std::unique_lock<std::mutex>& lock) {
+  unwoken_ = {};
   lock.unlock();
   jobAdded_.notify_one();
+  lock.lock();
 }
 
 void RecordWriter::Finish() {
@@ -107,6 +126,7 @@ void RecordWriter::Finish() {
     return;
   }
   std::unique_lock lock(mutex_);
+  WakeWriter(lock);
   ReportDone(lock, [this] { return failure_ || (jobs_.empty() && !writing_); });
   if (failure_) {
     ThrowFailure(lock);
@@ -133,8 +153,33 @@ void RecordWriter::ReportDone(std::unique_lock<std::mutex>& lock,
 void RecordWriter::ThrowFailure(std::unique_lock<std::mutex>& lock) {
   // The writer discards what is left; once it has, only files of records
   // before the failure remain, and those are reported first.
+  WakeWriter(lock);
   ReportDone(lock, [this] { return jobs_.empty() && !writing_; });
   std::rethrow_exception(failure_);
+}
+
+std::optional<RecordWriter::Done> RecordWriter::WriteQueued(Job& job, bool discard,
+                                                            std::exception_ptr& failure) const {
+  Done done{std::move(job.record), Outcome::skipped, {}};
+  if (job.leftOutAs) {
+    done.outcome = Outcome::leftOut;
+    done.name = std::move(*job.leftOutAs);
+  } else if (job.output && discard) {
+    job.output->Discard();
+  } else if (job.output) {
+    try {
+      WriteNow(done.record, *job.output, job.inMemory);
+      done.outcome = Outcome::written;
+      done.name = job.output->Name();
+    } catch (...) {
+      failure = std::current_exception();
+      return std::nullopt;
+    }
+  }
+  if (discard) {
+    return std::nullopt;
+  }
+  return done;
 }
 
 void RecordWriter::WriteInBackground() {
@@ -144,38 +189,32 @@ void RecordWriter::WriteInBackground() {
     if (jobs_.empty()) {
       return;
     }
-    std::optional<Job> job(std::move(jobs_.front()));
-    jobs_.pop_front();
-    bytesQueued_ -= job->inMemory.size();
+    // All that is queued, at once: the lock is taken twice a batch, not
+    // twice a file.
+    std::deque<Job> batch;
+    batch.swap(jobs_);
+    bytesQueued_ = 0;
     writing_ = true;
-    const bool discard = failure_ || discardAll_;
+    bool discard = failure_ || discardAll_;
     lock.unlock();
 
     std::exception_ptr failure;
-    Done done{std::move(job->record), Outcome::skipped, {}};
-    if (job->leftOutAs) {
-      done.outcome = Outcome::leftOut;
-      done.name = std::move(*job->leftOutAs);
-    } else if (job->output && discard) {
-      job->output->Discard();
-    } else if (job->output) {
-      try {
-        WriteNow(done.record, *job->output, job->inMemory);
-        done.outcome = Outcome::written;
-        done.name = job->output->Name();
-      } catch (...) {
-        failure = std::current_exception();
+    std::vector<Done> done;
+    while (!batch.empty()) {
+      discard = discard || failure || discardAll_;
+      if (auto result = WriteQueued(batch.front(), discard, failure)) {
+        done.push_back(std::move(*result));
       }
+      // An unfinished temporary file goes before anyone hears of the failure.
+      batch.pop_front();
     }
-    job.reset();  // an unfinished temporary file goes before anyone hears of the failure
 
     lock.lock();
     writing_ = false;
     if (failure) {
       failure_ = failure;
-    } else if (!discard) {
-      done_.push_back(std::move(done));
     }
+    std::move(done.begin(), done.end(), std::back_inserter(done_));
     jobDone_.notify_all();
   }
 }

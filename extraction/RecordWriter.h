@@ -86,9 +86,13 @@ class RecordWriter {
   // it is the first to.
   bool InBackground();
   void Queue(Job job);
+  void WakeWriter(std::unique_lock<std::mutex>& lock);
   void WriteNow(const EmbeddedRecord& record, OutputFile& output,
                 std::span<const unsigned char> inMemory) const;
   void WriteInBackground();
+  // Writes or discards a queued job; nothing to report when it is discarded
+  // or fails, which sets `failure`.
+  std::optional<Done> WriteQueued(Job& job, bool discard, std::exception_ptr& failure) const;
   // Reports what is done; waits first until `ready` holds, when given.
   void ReportDone(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready);
   void ThrowFailure(std::unique_lock<std::mutex>& lock);
@@ -105,12 +109,17 @@ class RecordWriter {
   std::condition_variable jobDone_;   // or a failure
   std::deque<Job> jobs_;              // given, not yet taken by the writer
   std::size_t bytesQueued_ = 0;       // of jobs_' inMemory
-  bool writing_ = false;              // the writer holds a job
-  std::deque<Done> done_;             // written, not yet reported
-  std::exception_ptr failure_;        // the first; later jobs are discarded
+  struct Unwoken {
+    std::size_t jobs = 0;
+    std::uint64_t bytes = 0;  // of the records' data
+  };
+  Unwoken unwoken_;             // queued since the writer was last woken
+  bool writing_ = false;        // the writer holds a batch of jobs
+  std::deque<Done> done_;       // written, not yet reported
+  std::exception_ptr failure_;  // the first; later jobs are discarded
   bool noMoreJobs_ = false;
-  bool discardAll_ = false;  // the writer goes away unfinished
-  std::thread thread_;       // last: starts once the rest exists
+  std::atomic<bool> discardAll_ = false;  // the writer goes away unfinished
+  std::thread thread_;                    // last: starts once the rest exists
 };
 
 }  // namespace korvalin
