@@ -29,7 +29,9 @@ bool IsMarkerAt(const unsigned char* at) {
 
 }  // namespace
 
-#if defined(__x86_64__) && defined(__linux__)
+// (Not under ThreadSanitizer: the choice between the copies is made while
+// the program is loaded, before its runtime is ready.)
+#if defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 std::optional<std::size_t>
