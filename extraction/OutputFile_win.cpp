@@ -40,8 +40,23 @@ void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std
   }
 }
 
+// Windows refuses to replace a file that anyone has open at that moment:
+// a virus scanner or indexer looking at a new file, or this run checking
+// the name for a later record of it. Such holds are brief; try again a few
+// times before calling it a failure.
 bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  constexpr int kAttempts = 40;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+      return true;
+    }
+    const DWORD error = ::GetLastError();
+    if (attempt == kAttempts ||
+        (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+      return false;
+    }
+    ::Sleep(static_cast<DWORD>(std::min(attempt, 25)));
+  }
 }
 
 void OutputFile::Remove(const std::filesystem::path& path,
