@@ -100,9 +100,13 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
       budget.Check(written);
       std::optional<OutputFile> output = outputs.Create(name, options.onConflict);
       // The scan has usually read the start of the data already.
-      const auto resident = reader.Resident(record->DataOffset());
-      writer.Write(*record, std::move(output),
-                   resident.first(std::min<std::size_t>(resident.size(), record->dataSize)));
+      HeldBytes resident = reader.Held(record->DataOffset());
+      resident.bytes =
+          resident.bytes.first(std::min<std::size_t>(resident.bytes.size(), record->dataSize));
+      if (resident.bytes.empty()) {
+        resident = {};  // nothing to keep the block for
+      }
+      writer.Write(*record, std::move(output), std::move(resident));
     }
   } catch (const ExtractError&) {
     // The records before this one are written first, as if one at a time;

@@ -4,13 +4,19 @@
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "ExtractError.h"
 
 namespace korvalin {
 
 PackageBlocks::PackageBlocks(const PackageFile& file, std::size_t blockSize)
-    : file_(file), size_(file.Size()), block_(blockSize), window_(kWindowSize) {
+    : file_(file),
+      size_(file.Size()),
+      blockSize_(blockSize),
+      pool_(BlockPool::Create(blockSize)),
+      block_(pool_->Take()),
+      window_(kWindowSize) {
   if (blockSize < kMinimumBlockSize) {
     throw std::invalid_argument("package block is too small");
   }
@@ -30,8 +36,12 @@ std::pair<std::size_t, bool> PackageBlocks::Fill(std::uint64_t offset,
 }
 
 void PackageBlocks::Load(std::uint64_t offset) {
+  // Into a block nobody holds; the last one goes back to the pool once
+  // whoever may hold it lets go (through the pool, so that the two threads
+  // agree on when that was).
+  block_ = pool_->Take();
   blockStart_ = offset;
-  std::tie(blockLength_, blockEndsPackage_) = Fill(offset, block_);
+  std::tie(blockLength_, blockEndsPackage_) = Fill(offset, {block_.get(), blockSize_});
 }
 
 std::span<const unsigned char> PackageBlocks::Peek(std::uint64_t offset, std::size_t wanted) {
@@ -57,7 +67,7 @@ std::span<const unsigned char> PackageBlocks::Resident(std::uint64_t offset) con
     return {};
   }
   const auto skip = static_cast<std::size_t>(offset - blockStart_);
-  return {block_.data() + skip, blockLength_ - skip};
+  return {block_.get() + skip, blockLength_ - skip};
 }
 
 std::span<const unsigned char> PackageBlocks::At(std::uint64_t offset, std::size_t wanted) {

@@ -3,13 +3,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "BlockPool.h"
 #include "PackageFile.h"
 
 namespace korvalin {
+
+// Bytes of a block, kept in memory for as long as someone holds them, even
+// after the block has moved on.
+struct HeldBytes {
+  std::shared_ptr<const unsigned char[]> block;
+  std::size_t blockSize = 0;
+  std::span<const unsigned char> bytes;
+};
 
 // What a run reads the package through: a large block that the marker
 // search moves along, and a small window for the record fields that lie past
@@ -42,6 +52,10 @@ class PackageBlocks {
   // when the block does not hold `offset`. Valid until the next At.
   std::span<const unsigned char> Resident(std::uint64_t offset) const;
 
+  // The same bytes, held: the block they are in is not reused while they
+  // are, and the next one is read into new memory.
+  HeldBytes Held(std::uint64_t offset) const { return {block_, blockSize_, Resident(offset)}; }
+
   // For field reads: at least `wanted` bytes from `offset` (fewer only at the
   // end of the package), from the block when it holds them, else from the
   // small window, which is moved to `offset`. The block stays where it is.
@@ -63,7 +77,9 @@ class PackageBlocks {
 
   const PackageFile& file_;
   std::uint64_t size_;
-  std::vector<unsigned char> block_;
+  std::size_t blockSize_;
+  std::shared_ptr<BlockPool> pool_;
+  std::shared_ptr<unsigned char[]> block_;
   std::uint64_t blockStart_ = 0;
   std::size_t blockLength_ = 0;
   bool blockEndsPackage_ = false;

@@ -34,6 +34,8 @@ class PackageReader {
   std::span<const unsigned char> Resident(std::uint64_t offset) const {
     return blocks_.Resident(offset);
   }
+  // The same bytes, kept for as long as they are held.
+  HeldBytes Held(std::uint64_t offset) const { return blocks_.Held(offset); }
 
   // The next record, or nothing once the scan has reached the end. Throws
   // ExtractError "Stream read error" when the package ends inside the

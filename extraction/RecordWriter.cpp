@@ -62,16 +62,16 @@ void RecordWriter::WriteNow(const EmbeddedRecord& record, OutputFile& output,
 }
 
 void RecordWriter::Write(const EmbeddedRecord& record, std::optional<OutputFile> output,
-                         std::span<const unsigned char> inMemory) {
+                         HeldBytes inMemory) {
   if (InBackground()) {
-    Queue({record, std::move(output), {inMemory.begin(), inMemory.end()}, std::nullopt});
+    Queue({record, std::move(output), std::move(inMemory), std::nullopt});
     return;
   }
   if (!output) {
     report_(record, Outcome::skipped, {});
     return;
   }
-  WriteNow(record, *output, inMemory);
+  WriteNow(record, *output, inMemory.bytes);
   report_(record, Outcome::written, output->Name());
 }
 
@@ -86,7 +86,10 @@ void RecordWriter::LeaveOut(const EmbeddedRecord& record, const std::string& nam
 void RecordWriter::Queue(Job job) {
   std::unique_lock lock(mutex_);
   try {
-    const std::size_t size = job.inMemory.size();
+    // A block is counted whole, once, however few of its bytes a job needs.
+    const unsigned char* const block = job.inMemory.block.get();
+    const std::size_t size =
+        (block == nullptr || block == lastBlockQueued_) ? 0 : job.inMemory.blockSize;
     const auto roomForIt = [&] {
       return failure_ || jobs_.empty() ||
              (jobs_.size() < kMostJobsQueued && bytesQueued_ + size <= kMostBytesQueued);
@@ -99,6 +102,7 @@ void RecordWriter::Queue(Job job) {
       ThrowFailure(lock);
     }
     bytesQueued_ += size;
+    lastBlockQueued_ = block != nullptr ? block : lastBlockQueued_;
     unwoken_.jobs += 1;
     unwoken_.bytes += job.record.dataSize;
     jobs_.push_back(std::move(job));
@@ -168,7 +172,7 @@ std::optional<RecordWriter::Done> RecordWriter::WriteQueued(Job& job, bool disca
     job.output->Discard();
   } else if (job.output) {
     try {
-      WriteNow(done.record, *job.output, job.inMemory);
+      WriteNow(done.record, *job.output, job.inMemory.bytes);
       done.outcome = Outcome::written;
       done.name = job.output->Name();
     } catch (...) {

@@ -16,6 +16,7 @@
 
 #include "EmbeddedRecord.h"
 #include "OutputFile.h"
+#include "PackageBlocks.h"
 #include "PackageFile.h"
 
 namespace korvalin {
@@ -56,11 +57,11 @@ class RecordWriter {
   ~RecordWriter();
 
   // Writes `output` (nothing when the record is skipped): first `inMemory`,
-  // the start of the record's data, then the rest from the package. Reports
+  // the start of the record's data (held until written), then the rest from
+  // the package. Reports
   // the records that are done by now. Throws the first failure of a record
   // before this one, if any, or this record's own when it is written at once.
-  void Write(const EmbeddedRecord& record, std::optional<OutputFile> output,
-             std::span<const unsigned char> inMemory);
+  void Write(const EmbeddedRecord& record, std::optional<OutputFile> output, HeldBytes inMemory);
 
   // Reports a record that the run leaves out, in its place among the others.
   void LeaveOut(const EmbeddedRecord& record, const std::string& name);
@@ -73,7 +74,7 @@ class RecordWriter {
   struct Job {
     EmbeddedRecord record;
     std::optional<OutputFile> output;
-    std::vector<unsigned char> inMemory;
+    HeldBytes inMemory;
     std::optional<std::string> leftOutAs;
   };
   struct Done {
@@ -108,7 +109,9 @@ class RecordWriter {
   std::condition_variable jobAdded_;  // or the end of the jobs
   std::condition_variable jobDone_;   // or a failure
   std::deque<Job> jobs_;              // given, not yet taken by the writer
-  std::size_t bytesQueued_ = 0;       // of jobs_' inMemory
+  // Memory that jobs_ keep: each block that their inMemory bytes hold, once.
+  std::size_t bytesQueued_ = 0;
+  const unsigned char* lastBlockQueued_ = nullptr;
   struct Unwoken {
     std::size_t jobs = 0;
     std::uint64_t bytes = 0;  // of the records' data

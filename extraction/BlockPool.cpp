@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#include "BlockPool.h"
+
+namespace korvalin {
+
+std::shared_ptr<BlockPool> BlockPool::Create(std::size_t blockSize) {
+  return std::shared_ptr<BlockPool>(new BlockPool(blockSize));
+}
+
+std::shared_ptr<unsigned char[]> BlockPool::Take() {
+  std::unique_ptr<unsigned char[]> block;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!spares_.empty()) {
+      block = std::move(spares_.back());
+      spares_.pop_back();
+    }
+  }
+  if (!block) {
+    block = std::make_unique_for_overwrite<unsigned char[]>(blockSize_);
+  }
+  // The pool lives on for as long as any of its blocks does.
+  return {block.release(),
+          [pool = shared_from_this()](unsigned char* spare) { pool->GiveBack(spare); }};
+}
+
+void BlockPool::GiveBack(unsigned char* block) {
+  std::unique_ptr<unsigned char[]> owned(block);
+  const std::lock_guard lock(mutex_);
+  spares_.push_back(std::move(owned));
+}
+
+}  // namespace korvalin
