@@ -9,6 +9,7 @@
 #include "OutputFileName.h"
 #include "PackageReader.h"
 #include "ProgressScale.h"
+#include "UsableProcessors.h"
 
 namespace korvalin {
 namespace {
@@ -41,7 +42,7 @@ class OutputBudget {
 
 std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
                                   const ExtractOptions& options) {
-  PackageReader reader(path, options.scanBlockSize);
+  PackageReader reader(path, options.scanBlockSize, UseSecondThread(options.threads));
   const PackageFile& package = reader.File();
   const ProgressScale scale(reader.Size());
   const std::filesystem::path folder =

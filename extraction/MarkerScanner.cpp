@@ -76,11 +76,12 @@ FindMarker(std::span<const unsigned char> bytes) {
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t from) {
+std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t from,
+                                            std::uint64_t until) {
   std::uint64_t at = from;
-  for (;;) {
+  while (at < until) {
     if (const auto found = FindMarker(blocks.At(at, kMarker.size()))) {
-      return at + *found;
+      return at + *found < until ? std::optional(at + *found) : std::nullopt;
     }
     if (blocks.BlockEndsPackage()) {
       return std::nullopt;
@@ -88,6 +89,7 @@ std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t
     // The last bytes may begin a marker that the next block completes.
     at = std::max(at, blocks.BlockEnd() - (kMarker.size() - 1));
   }
+  return std::nullopt;
 }
 
 }  // namespace korvalin
