@@ -11,7 +11,9 @@ namespace korvalin {
 namespace {
 
 // 32 bytes at a time, with the compiler's portable vector types; on x86-64
-// Linux a second copy of the search uses AVX2 where the processor has it.
+// Linux a second copy of the search uses AVX2 where the processor has it
+// (not under ThreadSanitizer, whose runtime is not ready yet when the copy is
+// chosen at load time).
 using Vector = unsigned char __attribute__((vector_size(32)));
 constexpr std::size_t kVectorSize = sizeof(Vector);
 
@@ -29,7 +31,7 @@ bool IsMarkerAt(const unsigned char* at) {
 
 }  // namespace
 
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 std::optional<std::size_t>

@@ -38,17 +38,19 @@ PackageReader::PackageReader(const std::filesystem::path& path, std::size_t bloc
   scanAhead_.emplace(file_, Size(), layout);
 }
 
+void PackageReader::CheckStillCovers(std::uint64_t end) const {
+  const auto now = file_.CurrentSize();
+  if (!now || *now < end) {
+    throw ExtractError::StreamReadError();
+  }
+}
+
 void PackageReader::EnterSegment(std::uint64_t index, std::uint64_t end) {
   segment_ = index;
   segmentMarkers_ = scanAhead_->Take(index);
   nextMarker_ = 0;
-  // The segment was read ahead: a package that has shrunk since must fail
-  // here, as reading it now would, rather than seem to end.
   if (segmentMarkers_) {
-    const auto now = file_.CurrentSize();
-    if (!now || *now < end) {
-      throw ExtractError::StreamReadError();
-    }
+    CheckStillCovers(end);
   }
 }
 
@@ -85,6 +87,9 @@ std::optional<std::uint64_t> PackageReader::FindNextMarker() {
     if (const auto marker =
             segmentMarkers_ ? FoundAhead(from, end) : FindMarkerFrom(blocks_, from, end)) {
       return marker;
+    }
+    if (segmentMarkers_) {
+      CheckStillCovers(end);  // the rest of the segment was read before the walk came
     }
     from = end;
   }

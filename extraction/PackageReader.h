@@ -59,6 +59,10 @@ class PackageReader {
   std::optional<std::uint64_t> FindNextMarker();
   // With the search ahead: makes `index` the segment the walk is in.
   void EnterSegment(std::uint64_t index, std::uint64_t end);
+  // A segment read ahead counts only while the package still reaches its
+  // end: one that has shrunk since must fail as reading it now would, not
+  // seem to end. Throws ExtractError "Stream read error".
+  void CheckStillCovers(std::uint64_t end) const;
   // The first marker of the current segment at or after `from`, from what
   // was found ahead.
   std::optional<std::uint64_t> FoundAhead(std::uint64_t from, std::uint64_t end);
