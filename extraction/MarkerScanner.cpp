@@ -51,6 +51,36 @@ FindMarker(std::span<const unsigned char> bytes) {
   const Vector p = Vector{} + kMarker[2];
   const Vector l = Vector{} + kMarker[4];
   const Vector zero = Vector{} + kMarker[5];
+  // Two vectors' worth of starts at once where there is room: one test for
+  // both halves.
+  for (; at + 2 * kVectorSize <= starts; at += 2 * kVectorSize) {
+    const unsigned char* const block = data + at;
+    Vector a0;
+    Vector a2;
+    Vector a4;
+    Vector a5;
+    Vector b0;
+    Vector b2;
+    Vector b4;
+    Vector b5;
+    std::memcpy(&a0, block, sizeof(Vector));
+    std::memcpy(&a2, block + 2, sizeof(Vector));
+    std::memcpy(&a4, block + 4, sizeof(Vector));
+    std::memcpy(&a5, block + 5, sizeof(Vector));
+    std::memcpy(&b0, block + kVectorSize, sizeof(Vector));
+    std::memcpy(&b2, block + kVectorSize + 2, sizeof(Vector));
+    std::memcpy(&b4, block + kVectorSize + 4, sizeof(Vector));
+    std::memcpy(&b5, block + kVectorSize + 5, sizeof(Vector));
+    const auto candidates = ((a0 == s) & (a2 == p) & (a4 == l) & (a5 == zero)) |
+                            ((b0 == s) & (b2 == p) & (b4 == l) & (b5 == zero));
+    if (AnySet(candidates)) {
+      for (std::size_t i = 0; i < 2 * kVectorSize; ++i) {
+        if (IsMarkerAt(block + i)) {
+          return at + i;
+        }
+      }
+    }
+  }
   for (; at + kVectorSize <= starts; at += kVectorSize) {
     const unsigned char* const block = data + at;
     Vector at0;
