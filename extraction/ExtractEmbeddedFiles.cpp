@@ -43,7 +43,7 @@ class OutputBudget {
 
 std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
                                   const ExtractOptions& options) {
-  PackageReader reader(path, options.scanBlockSize);
+  PackageReader reader(path, options.scanBlockSize, UseSecondThread(options.threads));
   const PackageFile& package = reader.File();
   const ProgressScale scale(reader.Size());
   const std::filesystem::path folder =

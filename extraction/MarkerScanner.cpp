@@ -11,7 +11,9 @@ namespace korvalin {
 namespace {
 
 // 32 bytes at a time, with the compiler's portable vector types; on x86-64
-// Linux a second copy of the search uses AVX2 where the processor has it.
+// Linux a second copy of the search uses AVX2 where the processor has it
+// (not under ThreadSanitizer, whose runtime is not ready yet when the copy is
+// chosen at load time).
 using Vector = unsigned char __attribute__((vector_size(32)));
 constexpr std::size_t kVectorSize = sizeof(Vector);
 
@@ -51,6 +53,36 @@ FindMarker(std::span<const unsigned char> bytes) {
   const Vector p = Vector{} + kMarker[2];
   const Vector l = Vector{} + kMarker[4];
   const Vector zero = Vector{} + kMarker[5];
+  // Two vectors' worth of starts at once where there is room: one test for
+  // both halves.
+  for (; at + 2 * kVectorSize <= starts; at += 2 * kVectorSize) {
+    const unsigned char* const block = data + at;
+    Vector a0;
+    Vector a2;
+    Vector a4;
+    Vector a5;
+    Vector b0;
+    Vector b2;
+    Vector b4;
+    Vector b5;
+    std::memcpy(&a0, block, sizeof(Vector));
+    std::memcpy(&a2, block + 2, sizeof(Vector));
+    std::memcpy(&a4, block + 4, sizeof(Vector));
+    std::memcpy(&a5, block + 5, sizeof(Vector));
+    std::memcpy(&b0, block + kVectorSize, sizeof(Vector));
+    std::memcpy(&b2, block + kVectorSize + 2, sizeof(Vector));
+    std::memcpy(&b4, block + kVectorSize + 4, sizeof(Vector));
+    std::memcpy(&b5, block + kVectorSize + 5, sizeof(Vector));
+    const auto candidates = ((a0 == s) & (a2 == p) & (a4 == l) & (a5 == zero)) |
+                            ((b0 == s) & (b2 == p) & (b4 == l) & (b5 == zero));
+    if (AnySet(candidates)) {
+      for (std::size_t i = 0; i < 2 * kVectorSize; ++i) {
+        if (IsMarkerAt(block + i)) {
+          return at + i;
+        }
+      }
+    }
+  }
   for (; at + kVectorSize <= starts; at += kVectorSize) {
     const unsigned char* const block = data + at;
     Vector at0;
@@ -78,11 +110,12 @@ FindMarker(std::span<const unsigned char> bytes) {
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t from) {
+std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t from,
+                                            std::uint64_t until) {
   std::uint64_t at = from;
-  for (;;) {
+  while (at < until) {
     if (const auto found = FindMarker(blocks.At(at, kMarker.size()))) {
-      return at + *found;
+      return at + *found < until ? std::optional(at + *found) : std::nullopt;
     }
     if (blocks.BlockEndsPackage()) {
       return std::nullopt;
@@ -90,6 +123,7 @@ std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t
     // The last bytes may begin a marker that the next block completes.
     at = std::max(at, blocks.BlockEnd() - (kMarker.size() - 1));
   }
+  return std::nullopt;
 }
 
 }  // namespace korvalin

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -14,7 +15,10 @@ namespace korvalin {
 std::optional<std::size_t> FindMarker(std::span<const unsigned char> bytes);
 
 // The offset of the first marker in the package that starts at or after
-// `from`. A marker that straddles two blocks is found like any other.
-std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t from);
+// `from` and before `until`. A marker that straddles two blocks is found
+// like any other; the blocks are read no further than such a marker needs.
+std::optional<std::uint64_t> FindMarkerFrom(
+    PackageBlocks& blocks, std::uint64_t from,
+    std::uint64_t until = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace korvalin

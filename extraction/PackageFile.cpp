@@ -17,4 +17,9 @@ PackageFile::PackageFile(const std::filesystem::path& path) {
   identity_ = facts->identity;
 }
 
+std::optional<std::uint64_t> PackageFile::CurrentSize() const {
+  const std::optional<FileFacts> facts = file_.Facts();
+  return facts ? std::optional(facts->size) : std::nullopt;
+}
+
 }  // namespace korvalin

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -22,6 +23,10 @@ class PackageFile {
   std::uint64_t Size() const { return size_; }
   const FileIdentity& Identity() const { return identity_; }
   NativeFile::Handle Handle() const { return file_.Get(); }
+
+  // The file's size now, which may differ from Size() when something else
+  // changes it; nothing when the system cannot tell.
+  std::optional<std::uint64_t> CurrentSize() const;
 
   // Reads up to into.size() bytes at offset; fewer only at the end of the
   // file. Throws ExtractError "Stream read error" when the read fails.

@@ -32,13 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (outputSize > kLargestOutput) {
     return 0;  // nested records can multiply the output; not worth the disk
   }
-  // Small blocks make markers and records straddle them; a tight output
-  // limit on every other input makes the limit's edge reachable.
+  // Small blocks make markers and records straddle them (and, with two
+  // threads, the segments searched ahead); a tight output limit on every
+  // other input makes the limit's edge reachable.
   static constexpr std::size_t kBlockSizes[] = {7, 13, korvalin::PackageBlocks::kDefaultBlockSize};
   const std::size_t blockSize = kBlockSizes[(size / 2) % 3];
   const korvalin::testing::ModelLimit limit =
       size % 2 == 0 ? korvalin::testing::ModelLimit{} : korvalin::testing::ModelLimit{2, 64};
-  if (const std::string difference = korvalin::testing::CheckAgainstModel(bytes, blockSize, limit);
+  const unsigned threads = (size / 6) % 2 == 0 ? 1 : 2;
+  if (const std::string difference =
+          korvalin::testing::CheckAgainstModel(bytes, blockSize, limit, threads);
       !difference.empty()) {
     std::fprintf(stderr, "%s\n", difference.c_str());
     std::abort();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ModelCheck.h"
 
+#include <algorithm>
 #include <map>
 
 #include "ExtractEmbeddedFiles.h"
@@ -24,7 +25,7 @@ std::vector<std::uint64_t> ScanMarkers(const std::filesystem::path& package,
 }
 
 std::string CheckAgainstModel(std::span<const unsigned char> bytes, std::size_t blockSize,
-                              const ModelLimit& limit) {
+                              const ModelLimit& limit, unsigned threads) {
   const TempFolder folder;
   const std::filesystem::path package = folder / "p.cil";
   const std::filesystem::path out = folder / "out";
@@ -42,12 +43,24 @@ std::string CheckAgainstModel(std::span<const unsigned char> bytes, std::size_t 
   options.scanBlockSize = blockSize;
   options.maxOutputRatio = limit.ratio;
   options.outputAllowance = limit.allowance;
+  options.threads = threads;
+  std::vector<std::uint64_t> met;
+  options.select = [&met](const EmbeddedRecord& record, const std::string&) {
+    met.push_back(record.markerOffset);
+    return true;
+  };
   std::string error = "(no error)";
   std::int32_t count = -1;
   try {
     count = ExtractEmbeddedFiles(package, progress, options);
   } catch (const ExtractError& failure) {
     error = failure.what();
+  }
+  // Every record up to the one that fails, if any, in the literal order.
+  const std::vector<std::uint64_t> literal = LiteralMarkerOffsets(bytes);
+  if (met.size() > literal.size() || !std::equal(met.begin(), met.end(), literal.begin()) ||
+      (error == "(no error)" && met.size() != literal.size())) {
+    return "the records met differ from the literal matcher's";
   }
   if (error != model.error.value_or("(no error)")) {
     return "error \"" + error + "\", the model's \"" + model.error.value_or("(no error)") + "\"";

@@ -18,9 +18,10 @@ namespace korvalin::testing {
 std::vector<std::uint64_t> ScanMarkers(const std::filesystem::path& package, std::size_t blockSize);
 
 // Writes `bytes` as a package, runs the marker scan and the whole extraction
-// on it with `blockSize`, and compares both with the reference model. Returns
-// what differs, or "" when nothing does.
+// on it with `blockSize` and `threads` (as in ExtractOptions), and compares
+// both with the reference model: the records the run meets, the files, the
+// count and the error. Returns what differs, or "" when nothing does.
 std::string CheckAgainstModel(std::span<const unsigned char> bytes, std::size_t blockSize,
-                              const ModelLimit& limit = {});
+                              const ModelLimit& limit = {}, unsigned threads = 1);
 
 }  // namespace korvalin::testing

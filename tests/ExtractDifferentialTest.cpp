@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "ModelCheck.h"
 #include "PackageBlocks.h"
@@ -94,16 +95,21 @@ class RandomPackages {
 };
 
 // Small blocks make records straddle them: the data then comes partly from
-// the block in memory and partly from the file.
-class ExtractDifferentialTest : public ::testing::TestWithParam<std::size_t> {};
+// the block in memory and partly from the file. With two threads, small
+// blocks make small segments of the search ahead, so that markers straddle
+// those too and crowded segments are left to the scan.
+class ExtractDifferentialTest : public ::testing::TestWithParam<std::tuple<std::size_t, unsigned>> {
+};
 
 TEST_P(ExtractDifferentialTest, MatchesTheReferenceModel) {
+  const auto [blockSize, threads] = GetParam();
   RandomPackages packages(4242);
   int succeeded = 0;
   int failed = 0;
   for (int round = 0; round < 400; ++round) {
     const PackageBuilder package = packages.Next();
-    ASSERT_EQ(testing::CheckAgainstModel(package.Data(), GetParam()), "") << "round " << round;
+    ASSERT_EQ(testing::CheckAgainstModel(package.Data(), blockSize, {}, threads), "")
+        << "round " << round;
     (testing::RunModel(package.Data()).error ? failed : succeeded) += 1;
   }
   // The generator must exercise both outcomes to mean anything.
@@ -112,8 +118,9 @@ TEST_P(ExtractDifferentialTest, MatchesTheReferenceModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScanBlocks, ExtractDifferentialTest,
-                         ::testing::Values(std::size_t{7}, std::size_t{64},
-                                           PackageBlocks::kDefaultBlockSize));
+                         ::testing::Combine(::testing::Values(std::size_t{7}, std::size_t{64},
+                                                              PackageBlocks::kDefaultBlockSize),
+                                            ::testing::Values(1u, 2u)));
 
 }  // namespace
 }  // namespace korvalin

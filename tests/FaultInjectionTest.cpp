@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
@@ -148,13 +149,26 @@ TEST(FolderFaultTest, FolderThatTakesNoFilesCannotCreateThem) {
   EXPECT_FALSE(IsOpenHere(packages / "p.cil"));
 }
 
+// How a run reads: its threads, and its block size (small blocks make
+// segments that a second thread searches ahead).
+struct Reading {
+  unsigned threads;
+  std::size_t scanBlockSize;
+};
+
+void PrintTo(const Reading& reading, std::ostream* out) {
+  *out << reading.threads << " threads, blocks of " << reading.scanBlockSize;
+}
+
 // Runs over a package that something else changes after the first file.
-class ChangingPackageTest : public ::testing::Test {
+class ChangingPackageTest : public ::testing::TestWithParam<Reading> {
  protected:
   ChangingPackageTest() {
     package_.Record(u"a", "first").Record(u"b", Bytes(300000, 'b')).Record(u"c", "third");
     package_.WriteTo(Package());
     options_.outputFolder = out_.Path();
+    options_.threads = GetParam().threads;
+    options_.scanBlockSize = GetParam().scanBlockSize;
   }
 
   std::filesystem::path Package() const { return folder_ / "p.cil"; }
@@ -170,7 +184,7 @@ class ChangingPackageTest : public ::testing::Test {
   ExtractOptions options_;
 };
 
-TEST_F(ChangingPackageTest, TruncatedInsideTheNextRecordFailsToRead) {
+TEST_P(ChangingPackageTest, TruncatedInsideTheNextRecordFailsToRead) {
   EXPECT_EQ(Run([&] { std::filesystem::resize_file(Package(), 1000); }), "Stream read error");
   EXPECT_EQ(FilesIn(out_.Path()).at("a"), "first");
   EXPECT_FALSE(IsOpenHere(Package()));
@@ -178,7 +192,7 @@ TEST_F(ChangingPackageTest, TruncatedInsideTheNextRecordFailsToRead) {
 
 // The run reads the package as it was when opened: a record appended during
 // the run is neither read nor a reason to fail.
-TEST_F(ChangingPackageTest, AppendedPackageIsReadAsItWasOpened) {
+TEST_P(ChangingPackageTest, AppendedPackageIsReadAsItWasOpened) {
   PackageBuilder appended;
   appended.Record(u"d", "appended");
   EXPECT_EQ(Run([&] {
@@ -191,12 +205,17 @@ TEST_F(ChangingPackageTest, AppendedPackageIsReadAsItWasOpened) {
             (Files{{"a", "first"}, {"b", Bytes(300000, 'b')}, {"c", "third"}}));
 }
 
-TEST_F(ChangingPackageTest, RemovedPackageIsReadToTheEnd) {
+TEST_P(ChangingPackageTest, RemovedPackageIsReadToTheEnd) {
   // The open package stays readable after its name is gone.
   EXPECT_EQ(Run([&] { std::filesystem::remove(Package()); }), "(no error)");
   EXPECT_EQ(FilesIn(out_.Path()).size(), 3u);
   EXPECT_EQ(FilesIn(out_.Path()).at("c"), "third");
 }
+
+INSTANTIATE_TEST_SUITE_P(Readings, ChangingPackageTest,
+                         ::testing::Values(Reading{0, PackageBlocks::kDefaultBlockSize},
+                                           Reading{2, PackageBlocks::kDefaultBlockSize},
+                                           Reading{2, 4096}));
 
 // Reading /proc/self/mem at address 0 fails in the kernel with EIO: a read
 // error from a file that opens fine.

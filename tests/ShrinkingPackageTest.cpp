@@ -2,17 +2,24 @@
 // A package that shrinks while the scan is still inside it, far from the next
 // record: the run ends in a read error when the scan reaches the new end,
 // instead of taking the missing part for the package's end and reporting
-// success, and it leaves the package neither open nor changed further.
+// success, and it leaves the package neither open nor changed further. With
+// one thread and with a second one searching ahead.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
 #include "Meddler.h"
 #include "PackageBuilder.h"
+#include "PackageReader.h"
 #include "RecordingProgress.h"
 #include "TempFolder.h"
 
@@ -34,9 +41,21 @@ struct ShrinkCase {
   std::uintmax_t shrinkTo;
 };
 
-class ShrinkingPackageTest : public ::testing::TestWithParam<ShrinkCase> {};
+void PrintTo(const ShrinkCase& shrink, std::ostream* out) { *out << shrink.description; }
+
+std::string TestName(const char* description, unsigned threads) {
+  std::string name = description;
+  for (char& c : name) {
+    c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  }
+  return name + "_threads_" + std::to_string(threads);
+}
+
+// The run's threads: as the processors allow, and a second one always.
+class ShrinkingPackageTest : public ::testing::TestWithParam<std::tuple<ShrinkCase, unsigned>> {};
 
 TEST_P(ShrinkingPackageTest, ShrinkAheadOfTheScanIsAReadError) {
+  const auto& [shrink, threads] = GetParam();
   const TempFolder folder;
   const TempFolder out;
   const auto package = folder.Path() / "p.cil";
@@ -48,31 +67,89 @@ TEST_P(ShrinkingPackageTest, ShrinkAheadOfTheScanIsAReadError) {
       .WriteTo(package);
   ExtractOptions options;
   options.outputFolder = out.Path();
-  options.scanBlockSize = GetParam().scanBlockSize;
-  Meddler progress([&] { std::filesystem::resize_file(package, GetParam().shrinkTo); });
+  options.scanBlockSize = shrink.scanBlockSize;
+  options.threads = threads;
+  Meddler progress([&] { std::filesystem::resize_file(package, shrink.shrinkTo); });
   EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(package, progress, options); }),
             "Stream read error");
   EXPECT_EQ(FilesIn(out.Path()), (Files{{"a", "first"}}));
   EXPECT_FALSE(IsOpenHere(package));
-  EXPECT_EQ(std::filesystem::file_size(package), GetParam().shrinkTo);
+  EXPECT_EQ(std::filesystem::file_size(package), shrink.shrinkTo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shrinks, ShrinkingPackageTest,
-    ::testing::Values(
-        ShrinkCase{"default block, to a page", PackageBlocks::kDefaultBlockSize, 4096},
-        ShrinkCase{"default block, into the second block", PackageBlocks::kDefaultBlockSize,
-                   PackageBlocks::kDefaultBlockSize + 4096},
-        ShrinkCase{"default block, to nothing", PackageBlocks::kDefaultBlockSize, 0},
-        ShrinkCase{"small block, to a page", 64 << 10, 4096},
-        ShrinkCase{"small block, to nothing", 64 << 10, 0},
-        ShrinkCase{"tiny block, just past the first record", 7, 64}),
+    ::testing::Combine(
+        ::testing::Values(
+            ShrinkCase{"default block, to a page", PackageBlocks::kDefaultBlockSize, 4096},
+            ShrinkCase{"default block, into the second block", PackageBlocks::kDefaultBlockSize,
+                       PackageBlocks::kDefaultBlockSize + 4096},
+            ShrinkCase{"default block, to nothing", PackageBlocks::kDefaultBlockSize, 0},
+            ShrinkCase{"small block, to a page", 64 << 10, 4096},
+            ShrinkCase{"small block, to nothing", 64 << 10, 0},
+            ShrinkCase{"tiny block, just past the first record", 7, 64}),
+        ::testing::Values(0u, 2u)),
     [](const auto& testCase) {
-      std::string name = testCase.param.description;
-      for (char& c : name) {
-        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-      }
-      return name;
+      return TestName(std::get<0>(testCase.param).description, std::get<1>(testCase.param));
+    });
+
+// With a second thread, the segments ahead of the scan are searched before
+// the scan reaches them. A package that shrinks after that must still fail
+// where the scan reaches the new end, not seem to end there. The package is
+// a record, then tens of MiB without a marker; the run waits a little after
+// the first record, so that the helper has most likely searched as far as it
+// may, then shrinks the package to a point that the helper has searched
+// already (all of the shorter package is within its reach) or one beyond its
+// reach. The outcome is the same whichever it is.
+struct AheadShrinkCase {
+  const char* description;
+  std::uintmax_t filler;
+  std::uintmax_t shrinkTo;
+};
+
+constexpr std::uintmax_t kSegment =
+    PackageReader::kBlocksPerSegment * PackageBlocks::kDefaultBlockSize;
+constexpr std::uintmax_t kWithinReach = 6 * kSegment - 100;
+constexpr std::uintmax_t kPastReach = 10 * kSegment;
+
+void PrintTo(const AheadShrinkCase& shrink, std::ostream* out) { *out << shrink.description; }
+
+class ShrinkAheadTest : public ::testing::TestWithParam<std::tuple<AheadShrinkCase, unsigned>> {};
+
+TEST_P(ShrinkAheadTest, ShrinkBehindTheHelperIsAReadError) {
+  const auto& [shrink, threads] = GetParam();
+  const TempFolder folder;
+  const TempFolder out;
+  const auto package = folder.Path() / "p.cil";
+  PackageBuilder().Record(u"a", "first").Fill(shrink.filler, 'x').WriteTo(package);
+  ExtractOptions options;
+  options.outputFolder = out.Path();
+  options.threads = threads;
+  Meddler progress([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::filesystem::resize_file(package, shrink.shrinkTo);
+  });
+  EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(package, progress, options); }),
+            "Stream read error");
+  EXPECT_EQ(FilesIn(out.Path()), (Files{{"a", "first"}}));
+  EXPECT_FALSE(IsOpenHere(package));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shrinks, ShrinkAheadTest,
+    ::testing::Combine(
+        ::testing::Values(
+            AheadShrinkCase{"inside the first segment", kWithinReach, kMebibyte},
+            AheadShrinkCase{"inside the second segment", kWithinReach, kSegment + 4096},
+            AheadShrinkCase{"to a segment's end", kWithinReach, 3 * kSegment},
+            AheadShrinkCase{"one byte short of a segment's end", kWithinReach, 5 * kSegment - 1},
+            AheadShrinkCase{"by the last byte", kWithinReach, kWithinReach + 32},
+            AheadShrinkCase{"to nothing", kWithinReach, 0},
+            AheadShrinkCase{"within the helper's reach", kPastReach, 2 * kSegment + 7},
+            AheadShrinkCase{"beyond the helper's reach", kPastReach, 9 * kSegment + 7}),
+        ::testing::Values(1u, 2u)),
+    [](const auto& testCase) {
+      return TestName(std::get<0>(testCase.param).description, std::get<1>(testCase.param));
     });
 
 }  // namespace
