@@ -107,6 +107,12 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
         resident = {};  // nothing to keep the block for
       }
       writer.Write(*record, std::move(output), std::move(resident));
+      // Once files are written on the second processor, searching ahead on
+      // it too costs more than it saves: the run reads around every record
+      // anyway.
+      if (writer.WritingInBackground()) {
+        reader.StopSearchingAhead();
+      }
     }
   } catch (const ExtractError&) {
     // The records before this one are written first, as if one at a time;

@@ -56,6 +56,10 @@ class PackageReader {
   // record, before anything of it is used.
   std::optional<EmbeddedRecord> NextRecord();
 
+  // Ends the search ahead, if any: from here on the walk searches alone.
+  // The records stay the same.
+  void StopSearchingAhead() { scanAhead_.reset(); }
+
  private:
   // The first marker at or after scanFrom_.
   std::optional<std::uint64_t> FindNextMarker();

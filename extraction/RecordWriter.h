@@ -63,6 +63,9 @@ class RecordWriter {
   // before this one, if any, or this record's own when it is written at once.
   void Write(const EmbeddedRecord& record, std::optional<OutputFile> output, HeldBytes inMemory);
 
+  // Whether the second thread has taken over the writing.
+  bool WritingInBackground() const { return thread_.joinable(); }
+
   // Reports a record that the run leaves out, in its place among the others.
   void LeaveOut(const EmbeddedRecord& record, const std::string& name);
 
