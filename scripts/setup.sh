@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 # tools that make and check the man pages, icons and Debian packages.
 korvalin_apt_install \
   cmake make g++ pkg-config \
-  libcli11-dev nlohmann-json3-dev libssl-dev qt6-base-dev libqt6svg6 qt6-gtk-platformtheme \
+  libcli11-dev nlohmann-json3-dev nettle-dev qt6-base-dev libqt6svg6 qt6-gtk-platformtheme \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick tesseract-ocr tesseract-ocr-eng \
   fonts-dejavu-core fonts-liberation2 \
