@@ -2,6 +2,7 @@
 #include "RecordWriter.h"
 
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "RunInterrupted.h"
@@ -43,7 +44,11 @@ RecordWriter::~RecordWriter() {
 
 bool RecordWriter::InBackground() {
   if (!thread_.joinable() && secondThread_ && ++recordsSeen_ > kRecordsBeforeSecondThread) {
-    thread_ = std::thread([this] { WriteInBackground(); });
+    try {
+      thread_ = std::thread([this] { WriteInBackground(); });
+    } catch (const std::system_error&) {
+      secondThread_ = false;  // no thread to be had: the run writes on its own, as on one processor
+    }
   }
   return thread_.joinable();
 }

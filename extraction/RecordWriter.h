@@ -39,7 +39,9 @@ namespace korvalin {
 // - when the writer goes away before Finish, the records not yet written
 //   are discarded.
 // The second thread starts only after the first few records: a run of a
-// few files gains nothing from it.
+// few files gains nothing from it. It is woken for a batch of files at a
+// time and takes the whole queue at once, so that the two threads meet
+// twice a batch rather than twice a file.
 class RecordWriter {
  public:
   enum class Outcome {
@@ -58,9 +60,9 @@ class RecordWriter {
 
   // Writes `output` (nothing when the record is skipped): first `inMemory`,
   // the start of the record's data (held until written), then the rest from
-  // the package. Reports
-  // the records that are done by now. Throws the first failure of a record
-  // before this one, if any, or this record's own when it is written at once.
+  // the package. Reports the records that are done by now. Throws the first
+  // failure of a record before this one, if any, or this record's own when
+  // it is written at once.
   void Write(const EmbeddedRecord& record, std::optional<OutputFile> output, HeldBytes inMemory);
 
   // Whether the second thread has taken over the writing.
