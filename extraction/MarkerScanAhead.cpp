@@ -134,6 +134,14 @@ void MarkerScanAhead::Store(std::uint64_t index, Found found) noexcept {
 
 void MarkerScanAhead::RunHelper() noexcept {
   try {
+    // A package that is not in memory yet is read from the disk faster by
+    // one reader going straight through than by two taking turns: the
+    // helper then leaves every segment to the scan. Its last segment tells,
+    // at a glance, far from where the scan starts reading.
+    const std::uint64_t lastSegment = (segmentCount_ - 1) * layout_.segmentSize;
+    if (!file_.IsCached(lastSegment, size_ - lastSegment)) {
+      return;
+    }
     std::vector<unsigned char> buffer;
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -32,6 +32,11 @@ class PackageFile {
   // file. Throws ExtractError "Stream read error" when the read fails.
   std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) const;
 
+  // Whether the system holds all of [offset, offset + length) in memory,
+  // found out without reading it (a read would start the disk there). True
+  // where the system cannot tell.
+  bool IsCached(std::uint64_t offset, std::uint64_t length) const;
+
  private:
   // The system's side, one version per system: opens `path` for reading,
   // without blocking on a FIFO and without letting others write to it where

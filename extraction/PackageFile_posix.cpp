@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <vector>
 
 #include "ExtractError.h"
 #include "NativeFile_posix.h"
@@ -20,6 +24,27 @@ NativeFile PackageFile::OpenForReading(const std::filesystem::path& path, std::e
     return {};
   }
   return fd;
+}
+
+bool PackageFile::IsCached(std::uint64_t offset, std::uint64_t length) const {
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t first = offset / page * page;
+  const std::uint64_t span = offset + length - first;
+  if (length == 0 || span > std::numeric_limits<std::size_t>::max()) {
+    return true;
+  }
+  // Mapping a range and asking which of its pages are in memory touches
+  // none of them.
+  void* const mapped = ::mmap(nullptr, static_cast<std::size_t>(span), PROT_READ, MAP_SHARED,
+                              Descriptor(file_), static_cast<off_t>(first));
+  if (mapped == MAP_FAILED) {
+    return true;
+  }
+  std::vector<unsigned char> resident(static_cast<std::size_t>((span + page - 1) / page));
+  const bool known = ::mincore(mapped, static_cast<std::size_t>(span), resident.data()) == 0;
+  ::munmap(mapped, static_cast<std::size_t>(span));
+  return !known || std::all_of(resident.begin(), resident.end(),
+                               [](unsigned char pageState) { return (pageState & 1) != 0; });
 }
 
 std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) const {

@@ -20,6 +20,9 @@ NativeFile PackageFile::OpenForReading(const std::filesystem::path& path, std::e
   return file;
 }
 
+// Windows has no cheap way to ask; reading ahead is left as it is.
+bool PackageFile::IsCached(std::uint64_t, std::uint64_t) const { return true; }
+
 std::size_t PackageFile::ReadAt(std::uint64_t offset, std::span<unsigned char> into) const {
   std::size_t done = 0;
   while (done < into.size()) {
