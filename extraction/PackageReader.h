@@ -44,11 +44,7 @@ class PackageReader {
   std::uint64_t Size() const { return blocks_.Size(); }
 
   // Package bytes from `offset` on that are in memory already (possibly
-  // none); valid until the next NextRecord.
-  std::span<const unsigned char> Resident(std::uint64_t offset) const {
-    return blocks_.Resident(offset);
-  }
-  // The same bytes, kept for as long as they are held.
+  // none), kept for as long as they are held.
   HeldBytes Held(std::uint64_t offset) const { return blocks_.Held(offset); }
 
   // The next record, or nothing once the scan has reached the end. Throws
