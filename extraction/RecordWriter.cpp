@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RecordWriter.h"
 
+#include <chrono>
 #include <iterator>
 #include <system_error>
 #include <utility>
@@ -22,6 +23,7 @@ constexpr std::size_t kRecordsBeforeSecondThread = 8;
 // is most of the gain when the other processor is busy.
 constexpr std::size_t kJobsPerWake = 32;
 constexpr std::uint64_t kBytesPerWake = std::uint64_t{1} << 20;
+constexpr std::chrono::milliseconds kLongestWait{50};
 
 }  // namespace
 
@@ -194,7 +196,12 @@ std::optional<RecordWriter::Done> RecordWriter::WriteQueued(Job& job, bool disca
 void RecordWriter::WriteInBackground() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    jobAdded_.wait(lock, [this] { return !jobs_.empty() || noMoreJobs_; });
+    // Woken for a batch, or on its own after a while for whatever is there:
+    // files the run has created wait no longer than that for their bytes,
+    // even while it searches a long stretch without a record.
+    while (jobs_.empty() && !noMoreJobs_) {
+      jobAdded_.wait_for(lock, kLongestWait);
+    }
     if (jobs_.empty()) {
       return;
     }
