@@ -19,8 +19,6 @@ class BlockPool : public std::enable_shared_from_this<BlockPool> {
   // A block nobody else holds.
   std::shared_ptr<unsigned char[]> Take();
 
-  std::size_t BlockSize() const { return blockSize_; }
-
  private:
   explicit BlockPool(std::size_t blockSize) : blockSize_(blockSize) {}
   void GiveBack(unsigned char* block);

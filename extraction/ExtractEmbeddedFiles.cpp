@@ -43,7 +43,9 @@ class OutputBudget {
 
 std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractProgress& progress,
                                   const ExtractOptions& options) {
-  PackageReader reader(path, options.scanBlockSize, UseSecondThread(options.threads));
+  // Asked once: the reader's search ahead and the writer share the answer.
+  const bool secondThread = UseSecondThread(options.threads);
+  PackageReader reader(path, options.scanBlockSize, secondThread);
   const PackageFile& package = reader.File();
   const ProgressScale scale(reader.Size());
   const std::filesystem::path folder =
@@ -79,7 +81,7 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
         return;
     }
   };
-  RecordWriter writer(package, options.stop, UseSecondThread(options.threads), report);
+  RecordWriter writer(package, options.stop, secondThread, report);
   const auto stopRequested = [&options] { return options.stop != nullptr && options.stop->load(); };
   try {
     while (const auto record = reader.NextRecord()) {
