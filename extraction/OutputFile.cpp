@@ -30,6 +30,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       name_(std::move(other.name_)),
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
+      replacesOwnFile_(other.replacesOwnFile_),
       finished_(std::exchange(other.finished_, true)) {}
 
 OutputFile::~OutputFile() {
@@ -71,7 +72,7 @@ void OutputFile::Finish() {
     Remove(temporary_, std::nullopt);
     throw ExtractError::StreamWriteError();
   }
-  if (!RenameOver(temporary_, path_)) {
+  if (!RenameOver(temporary_, path_, replacesOwnFile_)) {
     Remove(temporary_, std::nullopt);
     throw ExtractError::CannotCreateFile(name_);
   }
@@ -97,7 +98,7 @@ OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& pack
 std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) const {
   const std::filesystem::path path = folder_ / PathFromUtf8(name);
   if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-    return OutputFile(std::move(file), name, path, {});
+    return OutputFile(std::move(file), name, path, {}, false);
   }
   return std::nullopt;
 }
@@ -106,7 +107,8 @@ OutputFile OutputFolder::CreateReplacement(const std::string& name) {
   const std::filesystem::path path = folder_ / PathFromUtf8(name);
   CheckReplaceable(path, name, package_);
   auto [file, temporary] = OpenTemporary(name);
-  return OutputFile(std::move(file), name, path, std::move(temporary));
+  return OutputFile(std::move(file), name, path, std::move(temporary),
+                    writtenLately_.Contains(name));
 }
 
 std::pair<NativeFile, std::filesystem::path> OutputFolder::OpenTemporary(const std::string& name) {
@@ -122,13 +124,16 @@ std::pair<NativeFile, std::filesystem::path> OutputFolder::OpenTemporary(const s
 
 std::optional<OutputFile> OutputFolder::Create(const std::string& name, OnConflict onConflict) {
   switch (onConflict) {
-    case OnConflict::overwrite:
+    case OnConflict::overwrite: {
       // A file that did not exist cannot be the package: only an existing
       // name needs the closer look and the detour.
-      if (auto file = CreateNew(name)) {
-        return file;
+      std::optional<OutputFile> file = CreateNew(name);
+      if (!file) {
+        file.emplace(CreateReplacement(name));
       }
-      return CreateReplacement(name);
+      writtenLately_.Add(name);
+      return file;
+    }
     case OnConflict::skip:
       return CreateNew(name);
     case OnConflict::rename: {

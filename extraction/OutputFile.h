@@ -13,6 +13,7 @@
 #include "NativeFile.h"
 #include "OnConflict.h"
 #include "PackageFile.h"
+#include "RecentNames.h"
 
 namespace korvalin {
 
@@ -56,25 +57,29 @@ class OutputFile {
   friend class OutputFolder;
 
   OutputFile(NativeFile file, std::string name, std::filesystem::path path,
-             std::filesystem::path temporary)
+             std::filesystem::path temporary, bool replacesOwnFile)
       : file_(std::move(file)),
         name_(std::move(name)),
         path_(std::move(path)),
-        temporary_(std::move(temporary)) {}
+        temporary_(std::move(temporary)),
+        replacesOwnFile_(replacesOwnFile) {}
 
   void CopyThroughBuffer(const PackageFile& source, std::uint64_t offset, std::uint64_t length,
                          const std::atomic<bool>* stop);
 
   // The system's side, one version per system: renames `from` over `to`,
-  // replacing whatever entry `to` is; removes `path`, but only when it is
-  // the file `onlyIf` when that is given.
-  static bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+  // replacing whatever entry `to` is, more cheaply when `to` is a file this
+  // run wrote; removes `path`, but only when it is the file `onlyIf` when
+  // that is given.
+  static bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
+                         bool replacesOwnFile);
   static void Remove(const std::filesystem::path& path, const std::optional<FileIdentity>& onlyIf);
 
   NativeFile file_;
   std::string name_;
   std::filesystem::path path_;       // the final name
   std::filesystem::path temporary_;  // empty when written under the final name
+  bool replacesOwnFile_ = false;     // the name holds a file of this run by then
   bool finished_ = false;
 };
 
@@ -110,6 +115,11 @@ class OutputFolder {
   // With OnConflict::rename: the next number to try for a name, so that many
   // records of one name cost one attempt each.
   std::map<std::string, unsigned> nextNumber_;
+  // With OnConflict::overwrite: names this run has lately given a file. When
+  // a later record of the name is written, the earlier records are, since
+  // records are finished in order, so the name then holds this run's file.
+  RecentNames writtenLately_{kNamesRemembered};
+  static constexpr std::size_t kNamesRemembered = 4096;
   // Temporary names are ".korvalin-<number>.tmp", counting from a random
   // start so that runs side by side rarely try the same one.
   std::uint64_t nextTemporary_;

@@ -11,6 +11,7 @@
 #include "NativeFile_posix.h"
 #include "OutputFile.h"
 #include "RunInterrupted.h"
+#include "SwapOutOwnFile.h"
 
 namespace korvalin {
 namespace {
@@ -63,7 +64,11 @@ void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std
   }
 }
 
-bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
+                            bool replacesOwnFile) {
+  if (replacesOwnFile && SwapOutOwnFile(from, to)) {
+    return true;
+  }
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
