@@ -122,6 +122,15 @@ std::vector<Row> MakeRows(const Arguments& arguments, korvalin::bench::Workloads
         },
         tar};
   };
+  // Replaces a member already extracted by truncating the file and writing
+  // it again, in place.
+  const auto untarInPlace = [](const fs::path& tar) {
+    return Side{[tar](const fs::path& output) {
+                  return std::vector<std::string>{"tar",        "--overwrite", "-xf",
+                                                  tar.string(), "-C",          output.string()};
+                },
+                tar};
+  };
   const auto cat = [](const fs::path& file) {
     return Side{[file](const fs::path&) {
                   return std::vector<std::string>{"cat", file.string()};
@@ -179,11 +188,12 @@ std::vector<Row> MakeRows(const Arguments& arguments, korvalin::bench::Workloads
                     {"(d) 64 records of one name, each nested in the one before, " +
                          Mebibytes(static_cast<double>(size)) + " package, about " +
                          Mebibytes(written) + " written",
-                     "`tar -xf` of 64 members of one name, the same bytes",
-                     "at least 5x faster than replacing in place"},
-                    "at least 5x faster than replacing in place",
+                     "`tar --overwrite -xf` of 64 members of one name, the same bytes, "
+                     "each replacing the one before in place",
+                     "at most 0.2x: 5x faster than replacing in place"},
+                    "at most 0.2x: 5x faster than replacing in place",
                     extract(workloads.Package("d")),
-                    untar(workloads.Tar("d"))});
+                    untarInPlace(workloads.Tar("d"))});
   }
   if (has('e')) {
     const std::size_t count = Scaled(16000, scale, 2);
