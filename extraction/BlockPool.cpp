@@ -8,7 +8,7 @@ std::shared_ptr<BlockPool> BlockPool::Create(std::size_t blockSize) {
 }
 
 std::shared_ptr<unsigned char[]> BlockPool::Take() {
-  std::unique_ptr<unsigned char[]> block;
+  PageMemory block;
   {
     const std::lock_guard lock(mutex_);
     if (!spares_.empty()) {
@@ -16,18 +16,22 @@ std::shared_ptr<unsigned char[]> BlockPool::Take() {
       spares_.pop_back();
     }
   }
-  if (!block) {
-    block = std::make_unique_for_overwrite<unsigned char[]>(blockSize_);
+  if (block.Data() == nullptr) {
+    block = PageMemory(blockSize_);
   }
   // The pool lives on for as long as any of its blocks does.
-  return {block.release(),
+  return {block.Release(),
           [pool = shared_from_this()](unsigned char* spare) { pool->GiveBack(spare); }};
 }
 
-void BlockPool::GiveBack(unsigned char* block) {
-  std::unique_ptr<unsigned char[]> owned(block);
-  const std::lock_guard lock(mutex_);
-  spares_.push_back(std::move(owned));
+void BlockPool::GiveBack(unsigned char* block) noexcept {
+  PageMemory owned = PageMemory::Adopt(block, blockSize_);
+  try {
+    const std::lock_guard lock(mutex_);
+    spares_.push_back(std::move(owned));
+  } catch (...) {
+    // No room to keep it: it goes back to the system instead.
+  }
 }
 
 }  // namespace korvalin

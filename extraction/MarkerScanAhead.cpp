@@ -106,12 +106,14 @@ std::optional<std::uint64_t> MarkerScanAhead::ClaimOpen() {
 }
 
 MarkerScanAhead::Found MarkerScanAhead::Search(std::uint64_t index,
-                                               std::vector<unsigned char>& buffer) const noexcept {
+                                               PageMemory& buffer) const noexcept {
   try {
-    buffer.resize(layout_.readSize);
+    if (buffer.Size() != layout_.readSize) {
+      buffer = PageMemory(layout_.readSize);
+    }
     const std::uint64_t start = index * layout_.segmentSize;
     const std::uint64_t end = std::min(size_, start + layout_.segmentSize);
-    return MarkersIn(file_, size_, start, end, buffer, layout_.mostMarkers, stopping_);
+    return MarkersIn(file_, size_, start, end, buffer.Bytes(), layout_.mostMarkers, stopping_);
   } catch (...) {
     // A failed read or no memory: the scan searches the segment itself and
     // meets the failure, if any, where it would without a second thread.
@@ -142,7 +144,7 @@ void MarkerScanAhead::RunHelper() noexcept {
     if (!file_.IsCached(lastSegment, size_ - lastSegment)) {
       return;
     }
-    std::vector<unsigned char> buffer;
+    PageMemory buffer;
     std::unique_lock lock(mutex_);
     for (;;) {
       std::optional<std::uint64_t> index;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PackageFile.h"
+#include "PageMemory.h"
 
 namespace korvalin {
 
@@ -68,7 +69,7 @@ class MarkerScanAhead {
   // With the lock held: claims the first open segment in reach, if any.
   std::optional<std::uint64_t> ClaimOpen();
   // Without the lock: the markers of segment `index`, or nothing.
-  Found Search(std::uint64_t index, std::vector<unsigned char>& buffer) const noexcept;
+  Found Search(std::uint64_t index, PageMemory& buffer) const noexcept;
   // With the lock held: what the search of `index` gave.
   void Store(std::uint64_t index, Found found) noexcept;
   void MoveTo(std::uint64_t index);
@@ -82,8 +83,8 @@ class MarkerScanAhead {
   std::condition_variable changed_;
   std::deque<Segment> segments_;  // from firstSegment_ on, within reach
   std::uint64_t firstSegment_ = 0;
-  std::atomic<bool> stopping_{false};      // read by a search between reads
-  std::vector<unsigned char> scanBuffer_;  // for searching ahead on the scan's thread
+  std::atomic<bool> stopping_{false};  // read by a search between reads
+  PageMemory scanBuffer_;              // for searching ahead on the scan's thread
 
   std::thread helper_;  // last: starts when everything else is ready
 };

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include <sys/mman.h>
+
+#include <new>
+
+#include "PageMemory.h"
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, and pages fault in as used
+#endif
+
+namespace korvalin {
+
+PageMemory::PageMemory(std::size_t size) {
+  if (size == 0) {
+    return;
+  }
+  void* const pages =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) {
+    throw std::bad_alloc();
+  }
+  static_cast<void>(::madvise(pages, size, MADV_POPULATE_WRITE));
+  data_ = static_cast<unsigned char*>(pages);
+  size_ = size;
+}
+
+PageMemory::~PageMemory() {
+  if (data_ != nullptr) {
+    ::munmap(data_, size_);
+  }
+}
+
+}  // namespace korvalin
