@@ -11,8 +11,21 @@
 
 namespace korvalin {
 
+// Under AddressSanitizer, buffers come from the heap, where it catches a
+// read or write past their end; pages from the system it does not watch.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFromHeap = true;
+#else
+constexpr bool kFromHeap = false;
+#endif
+
 PageMemory::PageMemory(std::size_t size) {
   if (size == 0) {
+    return;
+  }
+  if constexpr (kFromHeap) {
+    data_ = new unsigned char[size];
+    size_ = size;
     return;
   }
   void* const pages =
@@ -26,7 +39,12 @@ PageMemory::PageMemory(std::size_t size) {
 }
 
 PageMemory::~PageMemory() {
-  if (data_ != nullptr) {
+  if (data_ == nullptr) {
+    return;
+  }
+  if constexpr (kFromHeap) {
+    delete[] data_;
+  } else {
     ::munmap(data_, size_);
   }
 }
