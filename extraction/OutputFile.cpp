@@ -34,7 +34,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       finished_(std::exchange(other.finished_, true)) {}
 
 OutputFile::~OutputFile() {
-  if (!finished_ && !temporary_.empty()) {
+  if (!finished_ && HasTemporary()) {
     static_cast<void>(file_.Close());
     Remove(temporary_, std::nullopt);
   }
@@ -62,7 +62,7 @@ void OutputFile::CopyThroughBuffer(const PackageFile& source, std::uint64_t offs
 void OutputFile::Finish() {
   finished_ = true;
   const bool closed = file_.Close();
-  if (temporary_.empty()) {
+  if (!HasTemporary()) {
     if (!closed) {
       throw ExtractError::StreamWriteError();
     }
@@ -82,7 +82,7 @@ void OutputFile::Discard() {
   finished_ = true;
   const std::optional<FileFacts> facts = file_.Facts();
   static_cast<void>(file_.Close());
-  if (!temporary_.empty()) {
+  if (HasTemporary()) {
     Remove(temporary_, std::nullopt);
   } else if (facts) {
     // Only if the name still holds this run's file.
@@ -91,32 +91,42 @@ void OutputFile::Discard() {
 }
 
 OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& package)
-    : folder_(std::move(folder)),
+    : folderPath_(std::move(folder)),
       package_(package.Identity()),
       nextTemporary_(std::random_device()()) {}
 
-std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) const {
-  const std::filesystem::path path = folder_ / PathFromUtf8(name);
+FolderEntry OutputFolder::EntryFor(const std::string& name) {
+  if (!folder_) {
+    std::error_code reason;
+    folder_ = OpenFolder::Open(folderPath_, reason);
+    if (!folder_) {
+      throw ExtractError::CannotCreateFile(name, reason);
+    }
+  }
+  return {folder_, PathFromUtf8(name)};
+}
+
+std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) {
+  FolderEntry path = EntryFor(name);
   if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-    return OutputFile(std::move(file), name, path, {}, false);
+    return OutputFile(std::move(file), name, std::move(path), {}, false);
   }
   return std::nullopt;
 }
 
 OutputFile OutputFolder::CreateReplacement(const std::string& name) {
-  const std::filesystem::path path = folder_ / PathFromUtf8(name);
+  FolderEntry path = EntryFor(name);
   CheckReplaceable(path, name, package_);
   auto [file, temporary] = OpenTemporary(name);
-  return OutputFile(std::move(file), name, path, std::move(temporary),
+  return OutputFile(std::move(file), name, std::move(path), std::move(temporary),
                     writtenLately_.Contains(name));
 }
 
-std::pair<NativeFile, std::filesystem::path> OutputFolder::OpenTemporary(const std::string& name) {
+std::pair<NativeFile, FolderEntry> OutputFolder::OpenTemporary(const std::string& name) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    const std::filesystem::path path =
-        folder_ / (".korvalin-" + std::to_string(nextTemporary_++) + ".tmp");
+    FolderEntry path{folder_, ".korvalin-" + std::to_string(nextTemporary_++) + ".tmp"};
     if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-      return {std::move(file), path};
+      return {std::move(file), std::move(path)};
     }
   }
   throw ExtractError::CannotCreateFile(name);

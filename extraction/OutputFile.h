@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "FolderEntry.h"
 #include "NativeFile.h"
 #include "OnConflict.h"
 #include "PackageFile.h"
@@ -56,8 +57,8 @@ class OutputFile {
  private:
   friend class OutputFolder;
 
-  OutputFile(NativeFile file, std::string name, std::filesystem::path path,
-             std::filesystem::path temporary, bool replacesOwnFile)
+  OutputFile(NativeFile file, std::string name, FolderEntry path, FolderEntry temporary,
+             bool replacesOwnFile)
       : file_(std::move(file)),
         name_(std::move(name)),
         path_(std::move(path)),
@@ -71,15 +72,15 @@ class OutputFile {
   // replacing whatever entry `to` is, more cheaply when `to` is a file this
   // run wrote; removes `path`, but only when it is the file `onlyIf` when
   // that is given.
-  static bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                         bool replacesOwnFile);
-  static void Remove(const std::filesystem::path& path, const std::optional<FileIdentity>& onlyIf);
+  static bool RenameOver(const FolderEntry& from, const FolderEntry& to, bool replacesOwnFile);
+  static void Remove(const FolderEntry& path, const std::optional<FileIdentity>& onlyIf);
+  bool HasTemporary() const { return !temporary_.name.empty(); }
 
   NativeFile file_;
   std::string name_;
-  std::filesystem::path path_;       // the final name
-  std::filesystem::path temporary_;  // empty when written under the final name
-  bool replacesOwnFile_ = false;     // the name holds a file of this run by then
+  FolderEntry path_;              // the final name
+  FolderEntry temporary_;         // no name when written under the final name
+  bool replacesOwnFile_ = false;  // the name holds a file of this run by then
   bool finished_ = false;
 };
 
@@ -96,21 +97,25 @@ class OutputFolder {
   std::optional<OutputFile> Create(const std::string& name, OnConflict onConflict);
 
  private:
-  std::optional<OutputFile> CreateNew(const std::string& name) const;
+  std::optional<OutputFile> CreateNew(const std::string& name);
   OutputFile CreateReplacement(const std::string& name);
+  // `name` in the folder, which is opened the first time. Throws "Cannot
+  // create file <name>" when the folder cannot be opened.
+  FolderEntry EntryFor(const std::string& name);
 
   // The system's side, one version per system.
   // Creates `path` only when nothing of that name exists, not even a
   // dangling link; returns no file when something does.
-  static NativeFile OpenNew(const std::filesystem::path& path, const std::string& name);
+  static NativeFile OpenNew(const FolderEntry& path, const std::string& name);
   // Throws "Cannot create file <name>" unless the entry at `path` may be
   // replaced: not a folder, and neither the package nor a link to it.
-  static void CheckReplaceable(const std::filesystem::path& path, const std::string& name,
+  static void CheckReplaceable(const FolderEntry& path, const std::string& name,
                                const FileIdentity& package);
   // Where a replacement is written before it takes the name.
-  std::pair<NativeFile, std::filesystem::path> OpenTemporary(const std::string& name);
+  std::pair<NativeFile, FolderEntry> OpenTemporary(const std::string& name);
 
-  std::filesystem::path folder_;
+  std::filesystem::path folderPath_;
+  std::shared_ptr<const OpenFolder> folder_;  // once opened
   FileIdentity package_;
   // With OnConflict::rename: the next number to try for a name, so that many
   // records of one name cost one attempt each.

@@ -30,23 +30,26 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+int FolderOf(const FolderEntry& entry) { return Descriptor(entry.folder->handle); }
+
 }  // namespace
 
 // O_EXCL with O_CREAT never follows a link, not even a dangling one, and
 // fails for any entry already there; O_NOFOLLOW says so once more.
-NativeFile OutputFolder::OpenNew(const std::filesystem::path& path, const std::string& name) {
-  NativeFile fd(::open(
-      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, kNewFileMode));
+NativeFile OutputFolder::OpenNew(const FolderEntry& path, const std::string& name) {
+  NativeFile fd(::openat(FolderOf(path), path.name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                         kNewFileMode));
   if (!fd.IsOpen() && errno != EEXIST) {
     throw ExtractError::CannotCreateFile(name, SystemReason());
   }
   return fd;
 }
 
-void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std::string& name,
+void OutputFolder::CheckReplaceable(const FolderEntry& path, const std::string& name,
                                     const FileIdentity& package) {
   struct stat entry {};
-  if (::lstat(path.c_str(), &entry) != 0) {
+  if (::fstatat(FolderOf(path), path.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
     throw ExtractError::CannotCreateFile(name, SystemReason());
   }
   if (S_ISDIR(entry.st_mode)) {
@@ -58,27 +61,26 @@ void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std
   // A link that leads to the package would not change it when replaced, but
   // whoever made it meant the package: leave it.
   struct stat target {};
-  if (S_ISLNK(entry.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+  if (S_ISLNK(entry.st_mode) && ::fstatat(FolderOf(path), path.name.c_str(), &target, 0) == 0 &&
       IdentityOf(target) == package) {
     throw ExtractError::CannotCreateFile(name);
   }
 }
 
-bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                            bool replacesOwnFile) {
-  if (replacesOwnFile && SwapOutOwnFile(from, to)) {
+bool OutputFile::RenameOver(const FolderEntry& from, const FolderEntry& to, bool replacesOwnFile) {
+  if (replacesOwnFile && SwapOutOwnFile(from.folder->handle, from.name, to.name)) {
     return true;
   }
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return ::renameat(FolderOf(from), from.name.c_str(), FolderOf(to), to.name.c_str()) == 0;
 }
 
-void OutputFile::Remove(const std::filesystem::path& path,
-                        const std::optional<FileIdentity>& onlyIf) {
+void OutputFile::Remove(const FolderEntry& path, const std::optional<FileIdentity>& onlyIf) {
   struct stat entry {};
-  if (onlyIf && (::lstat(path.c_str(), &entry) != 0 || IdentityOf(entry) != *onlyIf)) {
+  if (onlyIf && (::fstatat(FolderOf(path), path.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+                 IdentityOf(entry) != *onlyIf)) {
     return;
   }
-  ::unlink(path.c_str());
+  ::unlinkat(FolderOf(path), path.name.c_str(), 0);
 }
 
 void OutputFile::Write(std::span<const unsigned char> bytes) {

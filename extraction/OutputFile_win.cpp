@@ -11,7 +11,8 @@ namespace korvalin {
 
 // CREATE_NEW fails for any entry already there, a link included. Sharing
 // delete lets another run rename its whole file over this one, as on POSIX.
-NativeFile OutputFolder::OpenNew(const std::filesystem::path& path, const std::string& name) {
+NativeFile OutputFolder::OpenNew(const FolderEntry& inFolder, const std::string& name) {
+  const std::filesystem::path path = inFolder.Path();
   NativeFile file =
       AdoptHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -25,8 +26,9 @@ NativeFile OutputFolder::OpenNew(const std::filesystem::path& path, const std::s
 
 // The entry is opened for its attributes only, following links so that a
 // link to the package is seen as the package.
-void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std::string& name,
+void OutputFolder::CheckReplaceable(const FolderEntry& inFolder, const std::string& name,
                                     const FileIdentity& package) {
+  const std::filesystem::path path = inFolder.Path();
   const NativeFile entry = AdoptHandle(::CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -45,8 +47,10 @@ void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std
 // the name for a later record of it. Such holds are brief; try again a few
 // times before calling it a failure. A file of this run's own is replaced
 // the same way: Windows does not write out a file renamed over another.
-bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
+bool OutputFile::RenameOver(const FolderEntry& fromEntry, const FolderEntry& toEntry,
                             bool /*replacesOwnFile*/) {
+  const std::filesystem::path from = fromEntry.Path();
+  const std::filesystem::path to = toEntry.Path();
   constexpr int kAttempts = 40;
   for (int attempt = 1;; ++attempt) {
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
@@ -61,8 +65,8 @@ bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesy
   }
 }
 
-void OutputFile::Remove(const std::filesystem::path& path,
-                        const std::optional<FileIdentity>& onlyIf) {
+void OutputFile::Remove(const FolderEntry& inFolder, const std::optional<FileIdentity>& onlyIf) {
+  const std::filesystem::path path = inFolder.Path();
   if (onlyIf) {
     const NativeFile entry = AdoptHandle(::CreateFileW(
         path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

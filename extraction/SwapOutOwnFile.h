@@ -3,9 +3,11 @@
 
 #include <filesystem>
 
+#include "NativeFile.h"
+
 namespace korvalin {
 
-// POSIX only. Puts the file at `from` under the name `to`, where this run
+// POSIX only. Puts the file `from` in `folder` under the name `to`, where this run
 // wrote a file earlier: the two entries trade places in one step, and the
 // earlier file, now at `from`, is removed. A rename over `to` would do the
 // same, but on ext4 it also has the new file's data written out at once, so
@@ -18,6 +20,7 @@ namespace korvalin {
 // trade them (a file system without the operation, `to` gone) or when what
 // came out of `to` is not a plain file: someone has changed the folder since,
 // and the caller falls back to the rename.
-bool SwapOutOwnFile(const std::filesystem::path& from, const std::filesystem::path& to);
+bool SwapOutOwnFile(const NativeFile& folder, const std::filesystem::path& from,
+                    const std::filesystem::path& to);
 
 }  // namespace korvalin

@@ -5,24 +5,26 @@
 
 #include <cstdio>
 
+#include "NativeFile_posix.h"
 #include "SwapOutOwnFile.h"
 
 namespace korvalin {
 
-bool SwapOutOwnFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
+bool SwapOutOwnFile(const NativeFile& folder, const std::filesystem::path& from,
+                    const std::filesystem::path& to) {
+  const int in = Descriptor(folder);
+  if (::renameat2(in, from.c_str(), in, to.c_str(), RENAME_EXCHANGE) != 0) {
     return false;
   }
   struct stat cameOut {};
-  if (::lstat(from.c_str(), &cameOut) == 0 && S_ISREG(cameOut.st_mode)) {
-    ::unlink(from.c_str());
+  if (::fstatat(in, from.c_str(), &cameOut, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(cameOut.st_mode)) {
+    ::unlinkat(in, from.c_str(), 0);
     return true;
   }
   // A folder, a link or anything else that took the name since the run
   // wrote it goes back where it was. Should even that fail, the new file
   // has the name all the same, and the stranger keeps its contents.
-  const bool putBack =
-      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0;
+  const bool putBack = ::renameat2(in, from.c_str(), in, to.c_str(), RENAME_EXCHANGE) == 0;
   return !putBack;
 }
 

@@ -13,6 +13,7 @@
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
+#include "Meddler.h"
 #include "PackageBuilder.h"
 #include "RecordingProgress.h"
 #include "TempFolder.h"
@@ -199,6 +200,72 @@ TEST(HostilePackageTest, RenamingManyRecordsOfOneNameIsLinear) {
   EXPECT_TRUE(fs::exists(out / ("clip (" + std::to_string(kRecords - 1) + ").wmf")));
   EXPECT_EQ(EntriesIn(out.Path()).size(), static_cast<std::size_t>(kRecords));
 }
+
+struct FolderSwap {
+  const char* description;
+  // Puts something at the folder's old path once it has moved away.
+  std::function<void(const fs::path& oldPath, const fs::path& outside)> takeItsPlace;
+
+  friend void PrintTo(const FolderSwap& c, std::ostream* os) { *os << c.description; }
+};
+
+class FolderSwapTest : public ::testing::TestWithParam<std::tuple<FolderSwap, unsigned>> {};
+
+// The output folder is moved away after the first file, and its path made
+// to lead elsewhere: the run goes on writing into the folder it started in,
+// never through the new path.
+TEST_P(FolderSwapTest, LaterFilesFollowTheFolderNotItsPath) {
+  const auto& [swap, threads] = GetParam();
+  const TempFolder root;
+  const fs::path out = root / "out";
+  const fs::path moved = root / "moved";
+  const fs::path outside = root / "outside";
+  fs::create_directory(out);
+  fs::create_directory(outside);
+  std::ofstream(out / "clip3.png") << "the user's";
+  // Names repeat, so that later records replace the user's file and the
+  // run's own files too.
+  PackageBuilder package;
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "clip" + std::to_string(i % 12) + ".png";
+    const std::string data = "record " + std::to_string(i);
+    package.Record(std::u16string(name.begin(), name.end()), data);
+    expected[name] = data;
+  }
+  package.WriteTo(root / "package.cil");
+
+  testing::Meddler progress([&] {
+    fs::rename(out, moved);
+    swap.takeItsPlace(out, outside);
+  });
+  ExtractOptions options;
+  options.outputFolder = out;
+  options.threads = threads;
+  EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(root / "package.cil", progress, options); }),
+            "(no error)");
+
+  EXPECT_EQ(FilesIn(moved), expected);
+  EXPECT_EQ(EntriesIn(moved).size(), expected.size());  // no temporary file left
+  EXPECT_TRUE(EntriesIn(outside).empty());
+  if (fs::is_directory(fs::symlink_status(out))) {
+    EXPECT_TRUE(EntriesIn(out).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MovedMidRun, FolderSwapTest,
+    ::testing::Combine(
+        ::testing::Values(FolderSwap{"a link to another folder",
+                                     [](const fs::path& oldPath, const fs::path& outside) {
+                                       fs::create_symlink(outside, oldPath);
+                                     }},
+                          FolderSwap{"a new empty folder",
+                                     [](const fs::path& oldPath, const fs::path&) {
+                                       fs::create_directory(oldPath);
+                                     }},
+                          FolderSwap{"nothing", [](const fs::path&, const fs::path&) {}}),
+        ::testing::Values(1u, 2u)));
 
 }  // namespace
 }  // namespace korvalin

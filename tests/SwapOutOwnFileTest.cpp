@@ -2,6 +2,7 @@
 // Replacing a file of the run's own by trading places with it: whatever sits
 // at the name by then, the result is the one a rename would give, or both
 // entries stay as they were for the rename to deal with.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,7 +55,10 @@ TEST_P(SwapOutOwnFileTest, SwapsOnlyWithAPlainFile) {
   const fs::path whole = places.folder / ".korvalin-7.tmp";
   WriteText(whole, "new");
 
-  EXPECT_EQ(SwapOutOwnFile(whole, places.folder / "clip.png"), c.swapped);
+  const NativeFile folder(::open(places.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder.IsOpen());
+
+  EXPECT_EQ(SwapOutOwnFile(folder, whole.filename(), "clip.png"), c.swapped);
 
   EXPECT_EQ(EntriesIn(places.folder), c.entriesAfter);
   if (c.swapped) {
