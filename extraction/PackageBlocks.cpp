@@ -13,8 +13,10 @@ namespace korvalin {
 PackageBlocks::PackageBlocks(const PackageFile& file, std::size_t blockSize)
     : file_(file),
       size_(file.Size()),
-      blockSize_(blockSize),
-      pool_(BlockPool::Create(blockSize)),
+      // A small package needs no more memory than its size.
+      blockSize_(std::max(kMinimumBlockSize,
+                          static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, size_)))),
+      pool_(BlockPool::Create(blockSize_)),
       block_(pool_->Take()),
       window_(kWindowSize) {
   if (blockSize < kMinimumBlockSize) {
