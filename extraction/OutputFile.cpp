@@ -127,12 +127,14 @@ std::optional<OutputFile> OutputFolder::Create(const std::string& name, OnConfli
     case OnConflict::overwrite: {
       // A file that did not exist cannot be the package: only an existing
       // name needs the closer look and the detour.
-      std::optional<OutputFile> file = CreateNew(name);
-      if (!file) {
-        file.emplace(CreateReplacement(name));
+      if (auto file = CreateNew(name)) {
+        // Only a name the run created is its own for later records: one that
+        // held the user's file is renamed over every time, so that it never
+        // holds a file whose data may not have reached the disk yet.
+        writtenLately_.Add(name);
+        return file;
       }
-      writtenLately_.Add(name);
-      return file;
+      return CreateReplacement(name);
     }
     case OnConflict::skip:
       return CreateNew(name);

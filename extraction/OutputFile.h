@@ -115,9 +115,10 @@ class OutputFolder {
   // With OnConflict::rename: the next number to try for a name, so that many
   // records of one name cost one attempt each.
   std::map<std::string, unsigned> nextNumber_;
-  // With OnConflict::overwrite: names this run has lately given a file. When
-  // a later record of the name is written, the earlier records are, since
-  // records are finished in order, so the name then holds this run's file.
+  // With OnConflict::overwrite: names this run has lately created, where no
+  // entry was. When a later record of the name is written, the earlier
+  // records are, since records are finished in order, so the name then holds
+  // this run's file.
   RecentNames writtenLately_{kNamesRemembered};
   static constexpr std::size_t kNamesRemembered = 4096;
   // Temporary names are ".korvalin-<number>.tmp", counting from a random

@@ -2,14 +2,22 @@
 // Replacing a file of the run's own by trading places with it: whatever sits
 // at the name by then, the result is the one a rename would give, or both
 // entries stay as they were for the rename to deal with.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "ExtractEmbeddedFiles.h"
+#include "Meddler.h"
+#include "NativeFile.h"
+#include "PackageBuilder.h"
 #include "SwapOutOwnFile.h"
 #include "TempFolder.h"
 
@@ -110,6 +118,88 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Places& p) {
               EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p.folder / "clip.png")));
             }}));
+
+// The names removed from a folder while it is watched. Trading places with a
+// file and removing it shows here; a rename over a file does not.
+class RemovalWatch {
+ public:
+  explicit RemovalWatch(const fs::path& folder)
+      : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_TRUE(watch_.IsOpen());
+    EXPECT_GE(::inotify_add_watch(static_cast<int>(watch_.Get()), folder.c_str(), IN_DELETE), 0);
+  }
+
+  std::vector<std::string> Removed() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char events[1 << 16];
+    ssize_t got = 0;
+    while ((got = ::read(static_cast<int>(watch_.Get()), events, sizeof events)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        names.emplace_back(event->len > 0 ? event->name : "");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  NativeFile watch_;
+};
+
+struct RunCase {
+  const char* description;
+  bool usersFileBefore;  // "clip.png" is the user's when the run starts
+  int records;           // of the name "clip.png"
+  unsigned threads;
+  std::function<void(const fs::path& folder)> meddle;  // after the first file is written
+  bool tradesPlaces;  // whether a replacement may trade places with a file and remove it
+
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.description; }
+};
+
+class OwnFileRunTest : public ::testing::TestWithParam<RunCase> {};
+
+// A user's file, there before the run or put there during it, is replaced
+// only by a rename, which on ext4 has the new data written out first: after
+// a crash the name holds a whole file. Trading places with it and removing
+// it would leave the name to a file whose data may never have reached the
+// disk.
+TEST_P(OwnFileRunTest, UsersFileIsOnlyRenamedOver) {
+  const RunCase& c = GetParam();
+  const TempFolder root;
+  const fs::path out = root / "out";
+  const fs::path package = root / "package.cil";
+  fs::create_directory(out);
+  PackageBuilder builder;
+  for (int record = 1; record <= c.records; ++record) {
+    builder.Record(u"clip.png", "record " + std::to_string(record));
+  }
+  builder.WriteTo(package);
+  if (c.usersFileBefore) {
+    WriteText(out / "clip.png", "the user's");
+  }
+
+  const RemovalWatch watch(out);
+  testing::Meddler progress([&] { c.meddle(out); });
+  ExtractOptions options;
+  options.outputFolder = out;
+  options.threads = c.threads;
+  EXPECT_EQ(ExtractEmbeddedFiles(package, progress, options), c.records);
+
+  EXPECT_EQ(EntriesIn(out), std::set<std::string>{"clip.png"});
+  EXPECT_EQ(ReadWholeFile(out / "clip.png"), "record " + std::to_string(c.records));
+  EXPECT_EQ(!watch.Removed().empty(), c.tradesPlaces);
+}
+
+const auto kNoMeddling = [](const fs::path&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    WhoseFile, OwnFileRunTest,
+    ::testing::Values(RunCase{"only the run's own files", false, 3, 1, kNoMeddling, true},
+                      RunCase{"the user's file, one thread", true, 3, 1, kNoMeddling, false},
+                      RunCase{"the user's file, written in the background", true, 20, 2,
+                              kNoMeddling, false}));
 
 }  // namespace
 }  // namespace korvalin
