@@ -30,7 +30,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       name_(std::move(other.name_)),
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
-      replacesOwnFile_(other.replacesOwnFile_),
+      ownFileAtName_(other.ownFileAtName_),
       finished_(std::exchange(other.finished_, true)) {}
 
 OutputFile::~OutputFile() {
@@ -72,7 +72,7 @@ void OutputFile::Finish() {
     Remove(temporary_, std::nullopt);
     throw ExtractError::StreamWriteError();
   }
-  if (!RenameOver(temporary_, path_, replacesOwnFile_)) {
+  if (!RenameOver(temporary_, path_, ownFileAtName_)) {
     Remove(temporary_, std::nullopt);
     throw ExtractError::CannotCreateFile(name_);
   }
@@ -98,7 +98,7 @@ OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& pack
 std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) const {
   const std::filesystem::path path = folder_ / PathFromUtf8(name);
   if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-    return OutputFile(std::move(file), name, path, {}, false);
+    return OutputFile(std::move(file), name, path, {}, std::nullopt);
   }
   return std::nullopt;
 }
@@ -107,8 +107,15 @@ OutputFile OutputFolder::CreateReplacement(const std::string& name) {
   const std::filesystem::path path = folder_ / PathFromUtf8(name);
   CheckReplaceable(path, name, package_);
   auto [file, temporary] = OpenTemporary(name);
-  return OutputFile(std::move(file), name, path, std::move(temporary),
-                    writtenLately_.Contains(name));
+  return OutputFile(std::move(file), name, path, std::move(temporary), writtenLately_.Find(name));
+}
+
+void OutputFolder::RememberOwn(const std::string& name, const OutputFile& file) {
+  // Without its identity, the name keeps the one remembered before, which
+  // then no longer matches: the next record of it renames over it.
+  if (const std::optional<FileFacts> facts = file.file_.Facts()) {
+    writtenLately_.Add(name, facts->identity);
+  }
 }
 
 std::pair<NativeFile, std::filesystem::path> OutputFolder::OpenTemporary(const std::string& name) {
@@ -131,10 +138,14 @@ std::optional<OutputFile> OutputFolder::Create(const std::string& name, OnConfli
         // Only a name the run created is its own for later records: one that
         // held the user's file is renamed over every time, so that it never
         // holds a file whose data may not have reached the disk yet.
-        writtenLately_.Add(name);
+        RememberOwn(name, *file);
         return file;
       }
-      return CreateReplacement(name);
+      OutputFile file = CreateReplacement(name);
+      if (file.ownFileAtName_) {
+        RememberOwn(name, file);
+      }
+      return file;
     }
     case OnConflict::skip:
       return CreateNew(name);

@@ -57,29 +57,31 @@ class OutputFile {
   friend class OutputFolder;
 
   OutputFile(NativeFile file, std::string name, std::filesystem::path path,
-             std::filesystem::path temporary, bool replacesOwnFile)
+             std::filesystem::path temporary, std::optional<FileIdentity> ownFileAtName)
       : file_(std::move(file)),
         name_(std::move(name)),
         path_(std::move(path)),
         temporary_(std::move(temporary)),
-        replacesOwnFile_(replacesOwnFile) {}
+        ownFileAtName_(ownFileAtName) {}
 
   void CopyThroughBuffer(const PackageFile& source, std::uint64_t offset, std::uint64_t length,
                          const std::atomic<bool>* stop);
 
   // The system's side, one version per system: renames `from` over `to`,
-  // replacing whatever entry `to` is, more cheaply when `to` is a file this
-  // run wrote; removes `path`, but only when it is the file `onlyIf` when
-  // that is given.
+  // replacing whatever entry `to` is, more cheaply when `to` is still the
+  // file `ownFile` of this run's; removes `path`, but only when it is the
+  // file `onlyIf` when that is given.
   static bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                         bool replacesOwnFile);
+                         const std::optional<FileIdentity>& ownFile);
   static void Remove(const std::filesystem::path& path, const std::optional<FileIdentity>& onlyIf);
 
   NativeFile file_;
   std::string name_;
   std::filesystem::path path_;       // the final name
   std::filesystem::path temporary_;  // empty when written under the final name
-  bool replacesOwnFile_ = false;     // the name holds a file of this run by then
+  // The file of this run's that the name holds by then, unless someone has
+  // put another in its place since.
+  std::optional<FileIdentity> ownFileAtName_;
   bool finished_ = false;
 };
 
@@ -98,6 +100,8 @@ class OutputFolder {
  private:
   std::optional<OutputFile> CreateNew(const std::string& name) const;
   OutputFile CreateReplacement(const std::string& name);
+  // Remembers that `name` gets `file`.
+  void RememberOwn(const std::string& name, const OutputFile& file);
 
   // The system's side, one version per system.
   // Creates `path` only when nothing of that name exists, not even a
@@ -116,9 +120,9 @@ class OutputFolder {
   // records of one name cost one attempt each.
   std::map<std::string, unsigned> nextNumber_;
   // With OnConflict::overwrite: names this run has lately created, where no
-  // entry was. When a later record of the name is written, the earlier
-  // records are, since records are finished in order, so the name then holds
-  // this run's file.
+  // entry was, with the file each was last given. When a later record of the
+  // name is written, the earlier records are, since records are finished in
+  // order, so the name then holds that file unless someone has replaced it.
   RecentNames writtenLately_{kNamesRemembered};
   static constexpr std::size_t kNamesRemembered = 4096;
   // Temporary names are ".korvalin-<number>.tmp", counting from a random

@@ -65,8 +65,8 @@ void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std
 }
 
 bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                            bool replacesOwnFile) {
-  if (replacesOwnFile && SwapOutOwnFile(from, to)) {
+                            const std::optional<FileIdentity>& ownFile) {
+  if (ownFile && SwapOutOwnFile(from, to, *ownFile)) {
     return true;
   }
   return std::rename(from.c_str(), to.c_str()) == 0;

@@ -46,7 +46,7 @@ void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std
 // times before calling it a failure. A file of this run's own is replaced
 // the same way: Windows does not write out a file renamed over another.
 bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                            bool /*replacesOwnFile*/) {
+                            const std::optional<FileIdentity>& /*ownFile*/) {
   constexpr int kAttempts = 40;
   for (int attempt = 1;; ++attempt) {
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {

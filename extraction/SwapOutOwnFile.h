@@ -3,10 +3,12 @@
 
 #include <filesystem>
 
+#include "NativeFile.h"
+
 namespace korvalin {
 
 // POSIX only. Puts the file at `from` under the name `to`, where this run
-// wrote a file earlier: the two entries trade places in one step, and the
+// wrote the file `own` earlier: the two entries trade places in one step, and the
 // earlier file, now at `from`, is removed. A rename over `to` would do the
 // same, but on ext4 it also has the new file's data written out at once, so
 // that a user's file replaced this way cannot turn up empty after a crash.
@@ -16,8 +18,10 @@ namespace korvalin {
 //
 // Returns false, with both entries where they were, when the system cannot
 // trade them (a file system without the operation, `to` gone) or when what
-// came out of `to` is not a plain file: someone has changed the folder since,
-// and the caller falls back to the rename.
-bool SwapOutOwnFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// came out of `to` is not the file `own`: someone has changed the folder
+// since, and the caller falls back to the rename. A file of someone else's
+// put at `to` is a user's file like any other, replaced only by the rename.
+bool SwapOutOwnFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                    const FileIdentity& own);
 
 }  // namespace korvalin

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +46,8 @@ struct SwapCase {
   bool swapped;
   std::set<std::string> entriesAfter;
   std::function<void(const Places&)> verify;  // what must hold afterwards
+  // What happens after the run took note of the entry as its own file.
+  std::function<void(const Places&)> replace = [](const Places&) {};
 
   friend void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.description; }
 };
@@ -59,10 +62,15 @@ TEST_P(SwapOutOwnFileTest, SwapsOnlyWithAPlainFile) {
   fs::create_directory(places.outside);
   WriteText(places.outside / "theirs.txt", "theirs");
   c.plant(places);
+  struct stat planted {};
+  static_cast<void>(::lstat((places.folder / "clip.png").c_str(), &planted));
+  const FileIdentity own{static_cast<std::uint64_t>(planted.st_dev),
+                         static_cast<std::uint64_t>(planted.st_ino)};
+  c.replace(places);
   const fs::path whole = places.folder / ".korvalin-7.tmp";
   WriteText(whole, "new");
 
-  EXPECT_EQ(SwapOutOwnFile(whole, places.folder / "clip.png"), c.swapped);
+  EXPECT_EQ(SwapOutOwnFile(whole, places.folder / "clip.png", own), c.swapped);
 
   EXPECT_EQ(EntriesIn(places.folder), c.entriesAfter);
   if (c.swapped) {
@@ -84,6 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {"clip.png"},
                  kNothingMore},
+        SwapCase{"someone else's file put in its place",
+                 [](const Places& p) { WriteText(p.folder / "clip.png", "old"); },
+                 false,
+                 {".korvalin-7.tmp", "clip.png"},
+                 [](const Places& p) { EXPECT_EQ(ReadWholeFile(p.folder / "clip.png"), "theirs"); },
+                 [](const Places& p) {
+                   fs::copy_file(p.outside / "theirs.txt", p.folder / "theirs.txt");
+                   fs::rename(p.folder / "theirs.txt", p.folder / "clip.png");
+                 }},
         SwapCase{"an empty file",
                  [](const Places& p) { WriteText(p.folder / "clip.png", ""); },
                  true,
@@ -199,7 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RunCase{"only the run's own files", false, 3, 1, kNoMeddling, true},
                       RunCase{"the user's file, one thread", true, 3, 1, kNoMeddling, false},
                       RunCase{"the user's file, written in the background", true, 20, 2,
-                              kNoMeddling, false}));
+                              kNoMeddling, false},
+                      RunCase{"the user's file put in place of the run's", false, 2, 1,
+                              [](const fs::path& folder) {
+                                WriteText(folder / "mine.png", "the user's");
+                                fs::rename(folder / "mine.png", folder / "clip.png");
+                              },
+                              false}));
 
 }  // namespace
 }  // namespace korvalin
