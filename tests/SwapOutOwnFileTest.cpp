@@ -4,10 +4,17 @@
 // entries stay as they were for the rename to deal with.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -223,6 +230,70 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::rename(folder / "mine.png", folder / "clip.png");
                               },
                               false}));
+
+// Makes every later call of this process that would trade two entries
+// fail with `error`, as on a file system, kernel or sandbox without it.
+// For good: only in a process of its own.
+bool RefuseTradingPlaces(int error) {
+  // The low half of the flags argument.
+  const auto flagsLow = static_cast<std::uint32_t>(
+      offsetof(seccomp_data, args) + 4 * sizeof(std::uint64_t) +
+      (std::endian::native == std::endian::big ? sizeof(std::uint32_t) : 0));
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flagsLow),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+class WithoutTradingPlacesTest : public ::testing::TestWithParam<int> {};
+
+// Where entries cannot trade places, every record of a name is renamed over
+// the one before, and the run ends as it would anywhere else: the last one
+// holds the name, and no temporary file stays.
+TEST_P(WithoutTradingPlacesTest, LastRecordOfANameWins) {
+  const TempFolder root;
+  const fs::path out = root / "out";
+  const fs::path package = root / "package.cil";
+  fs::create_directory(out);
+  constexpr int kRecords = 20;  // some written in the background
+  PackageBuilder builder;
+  for (int record = 1; record <= kRecords; ++record) {
+    builder.Record(u"clip.png", "record " + std::to_string(record));
+  }
+  builder.WriteTo(package);
+
+  EXPECT_EXIT(
+      {
+        if (!RefuseTradingPlaces(GetParam())) {
+          std::fputs("cannot refuse the call here", stderr);
+          std::_Exit(2);
+        }
+        testing::RecordingProgress progress;
+        ExtractOptions options;
+        options.outputFolder = out;
+        options.threads = 2;
+        const bool asExpected =
+            ExtractEmbeddedFiles(package, progress, options) == kRecords &&
+            EntriesIn(out) == std::set<std::string>{"clip.png"} &&
+            ReadWholeFile(out / "clip.png") == "record " + std::to_string(kRecords);
+        std::_Exit(asExpected ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, WithoutTradingPlacesTest,
+                         ::testing::Values(EINVAL,   // the file system
+                                           ENOSYS,   // the kernel
+                                           EPERM));  // a sandbox
 
 }  // namespace
 }  // namespace korvalin
