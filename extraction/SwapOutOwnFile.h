@@ -17,9 +17,9 @@ namespace korvalin {
 // wait, which is most of the cost of writing many records of one name.
 //
 // Returns false, with both entries where they were, when the system cannot
-// trade them (a file system without the operation, `to` gone) or when what
-// came out of `to` is not the file `own`: someone has changed the folder
-// since, and the caller falls back to the rename. A file of someone else's
+// trade them (a file system without the operation, `to` gone) or when `to`
+// is not the file `own`, before the trade or in what came out of it: someone
+// has changed the folder since, and the caller falls back to the rename. A file of someone else's
 // put at `to` is a user's file like any other, replaced only by the rename.
 bool SwapOutOwnFile(const std::filesystem::path& from, const std::filesystem::path& to,
                     const FileIdentity& own);

@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -47,6 +48,36 @@ struct Places {
   fs::path outside;  // a folder of someone else's
 };
 
+// The names of the entries that events of kind `events` (IN_DELETE,
+// IN_MOVED_FROM, ...) befell in a folder while it was watched. Trading places
+// with a file and removing it shows as a removal; a rename over a file does
+// not.
+class FolderWatch {
+ public:
+  FolderWatch(const fs::path& folder, std::uint32_t events)
+      : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_TRUE(watch_.IsOpen());
+    EXPECT_GE(::inotify_add_watch(static_cast<int>(watch_.Get()), folder.c_str(), events), 0);
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char events[1 << 16];
+    ssize_t got = 0;
+    while ((got = ::read(static_cast<int>(watch_.Get()), events, sizeof events)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        names.emplace_back(event->len > 0 ? event->name : "");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  NativeFile watch_;
+};
+
 struct SwapCase {
   const char* description;
   std::function<void(const Places&)> plant;  // what holds the name "clip.png"
@@ -77,6 +108,8 @@ TEST_P(SwapOutOwnFileTest, SwapsOnlyWithAPlainFile) {
   const fs::path whole = places.folder / ".korvalin-7.tmp";
   WriteText(whole, "new");
 
+  const FolderWatch moves(places.folder, IN_MOVED_FROM);
+
   EXPECT_EQ(SwapOutOwnFile(whole, places.folder / "clip.png", own), c.swapped);
 
   EXPECT_EQ(EntriesIn(places.folder), c.entriesAfter);
@@ -86,6 +119,11 @@ TEST_P(SwapOutOwnFileTest, SwapsOnlyWithAPlainFile) {
     EXPECT_EQ(ReadWholeFile(whole), "new");
   }
   EXPECT_EQ(ReadWholeFile(places.outside / "theirs.txt"), "theirs");
+  if (!c.swapped) {
+    // Not even for a moment: a crash then would leave it under the
+    // temporary name.
+    EXPECT_EQ(std::ranges::count(moves.Names(), "clip.png"), 0) << "what held the name moved";
+  }
   c.verify(places);
 }
 
@@ -143,34 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
               EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p.folder / "clip.png")));
             }}));
 
-// The names removed from a folder while it is watched. Trading places with a
-// file and removing it shows here; a rename over a file does not.
-class RemovalWatch {
- public:
-  explicit RemovalWatch(const fs::path& folder)
-      : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    EXPECT_TRUE(watch_.IsOpen());
-    EXPECT_GE(::inotify_add_watch(static_cast<int>(watch_.Get()), folder.c_str(), IN_DELETE), 0);
-  }
-
-  std::vector<std::string> Removed() const {
-    std::vector<std::string> names;
-    alignas(inotify_event) char events[1 << 16];
-    ssize_t got = 0;
-    while ((got = ::read(static_cast<int>(watch_.Get()), events, sizeof events)) > 0) {
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        names.emplace_back(event->len > 0 ? event->name : "");
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    return names;
-  }
-
- private:
-  NativeFile watch_;
-};
-
 struct RunCase {
   const char* description;
   bool usersFileBefore;  // "clip.png" is the user's when the run starts
@@ -204,7 +214,7 @@ TEST_P(OwnFileRunTest, UsersFileIsOnlyRenamedOver) {
     WriteText(out / "clip.png", "the user's");
   }
 
-  const RemovalWatch watch(out);
+  const FolderWatch removals(out, IN_DELETE);
   testing::Meddler progress([&] { c.meddle(out); });
   ExtractOptions options;
   options.outputFolder = out;
@@ -213,7 +223,7 @@ TEST_P(OwnFileRunTest, UsersFileIsOnlyRenamedOver) {
 
   EXPECT_EQ(EntriesIn(out), std::set<std::string>{"clip.png"});
   EXPECT_EQ(ReadWholeFile(out / "clip.png"), "record " + std::to_string(c.records));
-  EXPECT_EQ(!watch.Removed().empty(), c.tradesPlaces);
+  EXPECT_EQ(!removals.Names().empty(), c.tradesPlaces);
 }
 
 const auto kNoMeddling = [](const fs::path&) {};
