@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -27,6 +28,7 @@
 #include "Meddler.h"
 #include "NativeFile.h"
 #include "PackageBuilder.h"
+#include "RunInterrupted.h"
 #include "SwapOutOwnFile.h"
 #include "TempFolder.h"
 
@@ -188,6 +190,7 @@ struct RunCase {
   unsigned threads;
   std::function<void(const fs::path& folder)> meddle;  // after the first file is written
   bool tradesPlaces;  // whether a replacement may trade places with a file and remove it
+  std::function<void(const fs::path& folder)> verify = [](const fs::path&) {};
 
   friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.description; }
 };
@@ -224,22 +227,84 @@ TEST_P(OwnFileRunTest, UsersFileIsOnlyRenamedOver) {
   EXPECT_EQ(EntriesIn(out), std::set<std::string>{"clip.png"});
   EXPECT_EQ(ReadWholeFile(out / "clip.png"), "record " + std::to_string(c.records));
   EXPECT_EQ(!removals.Names().empty(), c.tradesPlaces);
+  c.verify(out);
 }
 
 const auto kNoMeddling = [](const fs::path&) {};
 
 INSTANTIATE_TEST_SUITE_P(
     WhoseFile, OwnFileRunTest,
-    ::testing::Values(RunCase{"only the run's own files", false, 3, 1, kNoMeddling, true},
-                      RunCase{"the user's file, one thread", true, 3, 1, kNoMeddling, false},
-                      RunCase{"the user's file, written in the background", true, 20, 2,
-                              kNoMeddling, false},
-                      RunCase{"the user's file put in place of the run's", false, 2, 1,
-                              [](const fs::path& folder) {
-                                WriteText(folder / "mine.png", "the user's");
-                                fs::rename(folder / "mine.png", folder / "clip.png");
-                              },
-                              false}));
+    ::testing::Values(
+        RunCase{"only the run's own files", false, 3, 1, kNoMeddling, true},
+        RunCase{"the user's file, one thread", true, 3, 1, kNoMeddling, false},
+        RunCase{"the user's file, written in the background", true, 20, 2, kNoMeddling, false},
+        RunCase{"the user's file put in place of the run's", false, 2, 1,
+                [](const fs::path& folder) {
+                  WriteText(folder / "mine.png", "the user's");
+                  fs::rename(folder / "mine.png", folder / "clip.png");
+                },
+                false},
+        RunCase{"the run's file linked to from elsewhere", false, 3, 1,
+                [](const fs::path& folder) {
+                  fs::create_hard_link(folder / "clip.png", folder.parent_path() / "kept.png");
+                },
+                true,
+                [](const fs::path& folder) {
+                  EXPECT_EQ(ReadWholeFile(folder.parent_path() / "kept.png"), "record 1");
+                }}));
+
+struct StopCase {
+  unsigned threads;
+  int stopAfter;  // records reported
+
+  friend void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.threads << " thread(s), stop after " << c.stopAfter;
+  }
+};
+
+class OwnFileStopTest : public ::testing::TestWithParam<StopCase> {};
+
+// Stopped in the middle of many records of one name, the run leaves the name
+// to the last record it reported, whole, and no temporary file.
+TEST_P(OwnFileStopTest, NameHoldsTheLastRecordReported) {
+  const StopCase& c = GetParam();
+  const TempFolder root;
+  const fs::path out = root / "out";
+  const fs::path package = root / "package.cil";
+  fs::create_directory(out);
+  PackageBuilder builder;
+  for (int record = 1; record <= 40; ++record) {
+    builder.Record(u"clip.png", "record " + std::to_string(record));
+  }
+  builder.WriteTo(package);
+
+  std::atomic<bool> stop = false;
+  int reported = 0;
+  testing::RecordingProgress progress;
+  ExtractOptions options;
+  options.outputFolder = out;
+  options.threads = c.threads;
+  options.stop = &stop;
+  options.onRecord = [&](const EmbeddedRecord&, const std::optional<std::string>&) {
+    if (++reported == c.stopAfter) {
+      stop = true;
+    }
+  };
+  // In the background, the records may all be written before the stop is
+  // asked for: the reports come a batch at a time.
+  try {
+    EXPECT_EQ(ExtractEmbeddedFiles(package, progress, options), 40);
+    EXPECT_EQ(c.threads, 2u) << "not stopped";
+  } catch (const RunInterrupted&) {
+  }
+
+  EXPECT_EQ(EntriesIn(out), std::set<std::string>{"clip.png"});
+  EXPECT_EQ(ReadWholeFile(out / "clip.png"), "record " + std::to_string(reported));
+}
+
+INSTANTIATE_TEST_SUITE_P(StopPoints, OwnFileStopTest,
+                         ::testing::Values(StopCase{1, 1}, StopCase{1, 5}, StopCase{2, 1},
+                                           StopCase{2, 12}, StopCase{2, 30}));
 
 // Makes every later call of this process that would trade two entries
 // fail with `error`, as on a file system, kernel or sandbox without it.
