@@ -31,6 +31,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
       ownFileAtName_(other.ownFileAtName_),
+      renameOnly_(std::move(other.renameOnly_)),
       finished_(std::exchange(other.finished_, true)) {}
 
 OutputFile::~OutputFile() {
@@ -72,10 +73,20 @@ void OutputFile::Finish() {
     Remove(temporary_, std::nullopt);
     throw ExtractError::StreamWriteError();
   }
-  if (!RenameOver(temporary_, path_, ownFileAtName_)) {
+  if (!PutInPlace()) {
     Remove(temporary_, std::nullopt);
     throw ExtractError::CannotCreateFile(name_);
   }
+}
+
+bool OutputFile::PutInPlace() const {
+  if (ownFileAtName_ && !renameOnly_->load()) {
+    if (TradePlaces(temporary_, path_, *ownFileAtName_)) {
+      return true;
+    }
+    renameOnly_->store(true);
+  }
+  return RenameOver(temporary_, path_);
 }
 
 void OutputFile::Discard() {
@@ -98,7 +109,7 @@ OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& pack
 std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) const {
   const std::filesystem::path path = folder_ / PathFromUtf8(name);
   if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-    return OutputFile(std::move(file), name, path, {}, std::nullopt);
+    return OutputFile(std::move(file), name, path, {}, std::nullopt, renameOnly_);
   }
   return std::nullopt;
 }
@@ -107,7 +118,8 @@ OutputFile OutputFolder::CreateReplacement(const std::string& name) {
   const std::filesystem::path path = folder_ / PathFromUtf8(name);
   CheckReplaceable(path, name, package_);
   auto [file, temporary] = OpenTemporary(name);
-  return OutputFile(std::move(file), name, path, std::move(temporary), writtenLately_.Find(name));
+  return OutputFile(std::move(file), name, path, std::move(temporary), writtenLately_.Find(name),
+                    renameOnly_);
 }
 
 void OutputFolder::RememberOwn(const std::string& name, const OutputFile& file) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,22 +58,29 @@ class OutputFile {
   friend class OutputFolder;
 
   OutputFile(NativeFile file, std::string name, std::filesystem::path path,
-             std::filesystem::path temporary, std::optional<FileIdentity> ownFileAtName)
+             std::filesystem::path temporary, std::optional<FileIdentity> ownFileAtName,
+             std::shared_ptr<std::atomic<bool>> renameOnly)
       : file_(std::move(file)),
         name_(std::move(name)),
         path_(std::move(path)),
         temporary_(std::move(temporary)),
-        ownFileAtName_(ownFileAtName) {}
+        ownFileAtName_(ownFileAtName),
+        renameOnly_(std::move(renameOnly)) {}
 
   void CopyThroughBuffer(const PackageFile& source, std::uint64_t offset, std::uint64_t length,
                          const std::atomic<bool>* stop);
 
+  // Puts the temporary file under the final name.
+  bool PutInPlace() const;
+
   // The system's side, one version per system: renames `from` over `to`,
-  // replacing whatever entry `to` is, more cheaply when `to` is still the
-  // file `ownFile` of this run's; removes `path`, but only when it is the
-  // file `onlyIf` when that is given.
-  static bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                         const std::optional<FileIdentity>& ownFile);
+  // replacing whatever entry `to` is; puts `from` under the name `to` more
+  // cheaply where `to` is still the file `own` of this run's, or returns
+  // false; removes `path`, but only when it is the file `onlyIf` when that
+  // is given.
+  static bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+  static bool TradePlaces(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const FileIdentity& own);
   static void Remove(const std::filesystem::path& path, const std::optional<FileIdentity>& onlyIf);
 
   NativeFile file_;
@@ -82,6 +90,10 @@ class OutputFile {
   // The file of this run's that the name holds by then, unless someone has
   // put another in its place since.
   std::optional<FileIdentity> ownFileAtName_;
+  // Shared by the files of a run: set once a replacement could not trade
+  // places with the run's file, because someone is changing the folder or
+  // the system cannot; every replacement after it is a rename.
+  std::shared_ptr<std::atomic<bool>> renameOnly_;
   bool finished_ = false;
 };
 
@@ -128,6 +140,7 @@ class OutputFolder {
   // Temporary names are ".korvalin-<number>.tmp", counting from a random
   // start so that runs side by side rarely try the same one.
   std::uint64_t nextTemporary_;
+  std::shared_ptr<std::atomic<bool>> renameOnly_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace korvalin

@@ -64,12 +64,13 @@ void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std
   }
 }
 
-bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                            const std::optional<FileIdentity>& ownFile) {
-  if (ownFile && SwapOutOwnFile(from, to, *ownFile)) {
-    return true;
-  }
+bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool OutputFile::TradePlaces(const std::filesystem::path& from, const std::filesystem::path& to,
+                             const FileIdentity& own) {
+  return SwapOutOwnFile(from, to, own);
 }
 
 void OutputFile::Remove(const std::filesystem::path& path,

@@ -43,10 +43,8 @@ void OutputFolder::CheckReplaceable(const std::filesystem::path& path, const std
 // Windows refuses to replace a file that anyone has open at that moment:
 // a virus scanner or indexer looking at a new file, or this run checking
 // the name for a later record of it. Such holds are brief; try again a few
-// times before calling it a failure. A file of this run's own is replaced
-// the same way: Windows does not write out a file renamed over another.
-bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                            const std::optional<FileIdentity>& /*ownFile*/) {
+// times before calling it a failure.
+bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   constexpr int kAttempts = 40;
   for (int attempt = 1;; ++attempt) {
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
@@ -59,6 +57,13 @@ bool OutputFile::RenameOver(const std::filesystem::path& from, const std::filesy
     }
     ::Sleep(static_cast<DWORD>(std::min(attempt, 25)));
   }
+}
+
+// A file of this run's own is renamed over like any other: Windows does not
+// write out a file renamed over another.
+bool OutputFile::TradePlaces(const std::filesystem::path& /*from*/,
+                             const std::filesystem::path& /*to*/, const FileIdentity& /*own*/) {
+  return false;
 }
 
 void OutputFile::Remove(const std::filesystem::path& path,

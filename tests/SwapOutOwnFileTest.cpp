@@ -238,7 +238,14 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"only the run's own files", false, 3, 1, kNoMeddling, true},
         RunCase{"the user's file, one thread", true, 3, 1, kNoMeddling, false},
         RunCase{"the user's file, written in the background", true, 20, 2, kNoMeddling, false},
-        RunCase{"the user's file put in place of the run's", false, 2, 1,
+        RunCase{"the user's file put in place of the run's", false, 3, 1,
+                [](const fs::path& folder) {
+                  WriteText(folder / "mine.png", "the user's");
+                  fs::rename(folder / "mine.png", folder / "clip.png");
+                },
+                false},
+        RunCase{"the user's file put in place of the run's, written in the background", false, 20,
+                2,
                 [](const fs::path& folder) {
                   WriteText(folder / "mine.png", "the user's");
                   fs::rename(folder / "mine.png", folder / "clip.png");
