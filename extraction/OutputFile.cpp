@@ -30,7 +30,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       name_(std::move(other.name_)),
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
-      replacesOwnFile_(other.replacesOwnFile_),
+      ownFileAtName_(other.ownFileAtName_),
+      renameOnly_(std::move(other.renameOnly_)),
       finished_(std::exchange(other.finished_, true)) {}
 
 OutputFile::~OutputFile() {
@@ -72,10 +73,20 @@ void OutputFile::Finish() {
     Remove(temporary_, std::nullopt);
     throw ExtractError::StreamWriteError();
   }
-  if (!RenameOver(temporary_, path_, replacesOwnFile_)) {
+  if (!PutInPlace()) {
     Remove(temporary_, std::nullopt);
     throw ExtractError::CannotCreateFile(name_);
   }
+}
+
+bool OutputFile::PutInPlace() const {
+  if (ownFileAtName_ && !renameOnly_->load()) {
+    if (TradePlaces(temporary_, path_, *ownFileAtName_)) {
+      return true;
+    }
+    renameOnly_->store(true);
+  }
+  return RenameOver(temporary_, path_);
 }
 
 void OutputFile::Discard() {
@@ -109,7 +120,7 @@ FolderEntry OutputFolder::EntryFor(const std::string& name) {
 std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) {
   FolderEntry path = EntryFor(name);
   if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-    return OutputFile(std::move(file), name, std::move(path), {}, false);
+    return OutputFile(std::move(file), name, std::move(path), {}, std::nullopt, renameOnly_);
   }
   return std::nullopt;
 }
@@ -119,7 +130,15 @@ OutputFile OutputFolder::CreateReplacement(const std::string& name) {
   CheckReplaceable(path, name, package_);
   auto [file, temporary] = OpenTemporary(name);
   return OutputFile(std::move(file), name, std::move(path), std::move(temporary),
-                    writtenLately_.Contains(name));
+                    writtenLately_.Find(name), renameOnly_);
+}
+
+void OutputFolder::RememberOwn(const std::string& name, const OutputFile& file) {
+  // Without its identity, the name keeps the one remembered before, which
+  // then no longer matches: the next record of it renames over it.
+  if (const std::optional<FileFacts> facts = file.file_.Facts()) {
+    writtenLately_.Add(name, facts->identity);
+  }
 }
 
 std::pair<NativeFile, FolderEntry> OutputFolder::OpenTemporary(const std::string& name) {
@@ -137,11 +156,17 @@ std::optional<OutputFile> OutputFolder::Create(const std::string& name, OnConfli
     case OnConflict::overwrite: {
       // A file that did not exist cannot be the package: only an existing
       // name needs the closer look and the detour.
-      std::optional<OutputFile> file = CreateNew(name);
-      if (!file) {
-        file.emplace(CreateReplacement(name));
+      if (auto file = CreateNew(name)) {
+        // Only a name the run created is its own for later records: one that
+        // held the user's file is renamed over every time, so that it never
+        // holds a file whose data may not have reached the disk yet.
+        RememberOwn(name, *file);
+        return file;
       }
-      writtenLately_.Add(name);
+      OutputFile file = CreateReplacement(name);
+      if (file.ownFileAtName_) {
+        RememberOwn(name, file);
+      }
       return file;
     }
     case OnConflict::skip:

@@ -67,11 +67,13 @@ void OutputFolder::CheckReplaceable(const FolderEntry& path, const std::string& 
   }
 }
 
-bool OutputFile::RenameOver(const FolderEntry& from, const FolderEntry& to, bool replacesOwnFile) {
-  if (replacesOwnFile && SwapOutOwnFile(from.folder->handle, from.name, to.name)) {
-    return true;
-  }
+bool OutputFile::RenameOver(const FolderEntry& from, const FolderEntry& to) {
   return ::renameat(FolderOf(from), from.name.c_str(), FolderOf(to), to.name.c_str()) == 0;
+}
+
+bool OutputFile::TradePlaces(const FolderEntry& from, const FolderEntry& to,
+                             const FileIdentity& own) {
+  return SwapOutOwnFile(from.folder->handle, from.name, to.name, own);
 }
 
 void OutputFile::Remove(const FolderEntry& path, const std::optional<FileIdentity>& onlyIf) {

@@ -45,10 +45,8 @@ void OutputFolder::CheckReplaceable(const FolderEntry& inFolder, const std::stri
 // Windows refuses to replace a file that anyone has open at that moment:
 // a virus scanner or indexer looking at a new file, or this run checking
 // the name for a later record of it. Such holds are brief; try again a few
-// times before calling it a failure. A file of this run's own is replaced
-// the same way: Windows does not write out a file renamed over another.
-bool OutputFile::RenameOver(const FolderEntry& fromEntry, const FolderEntry& toEntry,
-                            bool /*replacesOwnFile*/) {
+// times before calling it a failure.
+bool OutputFile::RenameOver(const FolderEntry& fromEntry, const FolderEntry& toEntry) {
   const std::filesystem::path from = fromEntry.Path();
   const std::filesystem::path to = toEntry.Path();
   constexpr int kAttempts = 40;
@@ -63,6 +61,13 @@ bool OutputFile::RenameOver(const FolderEntry& fromEntry, const FolderEntry& toE
     }
     ::Sleep(static_cast<DWORD>(std::min(attempt, 25)));
   }
+}
+
+// A file of this run's own is renamed over like any other: Windows does not
+// write out a file renamed over another.
+bool OutputFile::TradePlaces(const FolderEntry& /*from*/, const FolderEntry& /*to*/,
+                             const FileIdentity& /*own*/) {
+  return false;
 }
 
 void OutputFile::Remove(const FolderEntry& inFolder, const std::optional<FileIdentity>& onlyIf) {

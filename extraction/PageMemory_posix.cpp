@@ -15,6 +15,12 @@ namespace korvalin {
 // read or write past their end; pages from the system it does not watch.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kFromHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)  // clang says so only this way
+constexpr bool kFromHeap = true;
+#else
+constexpr bool kFromHeap = false;
+#endif
 #else
 constexpr bool kFromHeap = false;
 #endif

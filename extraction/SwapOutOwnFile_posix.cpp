@@ -9,21 +9,36 @@
 #include "SwapOutOwnFile.h"
 
 namespace korvalin {
+namespace {
+
+bool IsTheFile(int folder, const std::filesystem::path& name, const FileIdentity& file) {
+  struct stat entry {};
+  return ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(entry.st_mode) &&
+         FileIdentity{static_cast<std::uint64_t>(entry.st_dev),
+                      static_cast<std::uint64_t>(entry.st_ino)} == file;
+}
+
+}  // namespace
 
 bool SwapOutOwnFile(const NativeFile& folder, const std::filesystem::path& from,
-                    const std::filesystem::path& to) {
+                    const std::filesystem::path& to, const FileIdentity& own) {
   const int in = Descriptor(folder);
-  if (::renameat2(in, from.c_str(), in, to.c_str(), RENAME_EXCHANGE) != 0) {
+  // Looked at first, so that a stranger is not moved even for a moment
+  // (a crash then would leave it under the temporary name); looked at again
+  // after the trade, for one put there in between.
+  if (!IsTheFile(in, to, own) ||
+      ::renameat2(in, from.c_str(), in, to.c_str(), RENAME_EXCHANGE) != 0) {
     return false;
   }
-  struct stat cameOut {};
-  if (::fstatat(in, from.c_str(), &cameOut, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(cameOut.st_mode)) {
+  if (IsTheFile(in, from, own)) {
     ::unlinkat(in, from.c_str(), 0);
     return true;
   }
-  // A folder, a link or anything else that took the name since the run
-  // wrote it goes back where it was. Should even that fail, the new file
-  // has the name all the same, and the stranger keeps its contents.
+  // A folder, a link, someone else's file or anything else that took the
+  // name since the run wrote it goes back where it was. Should even that
+  // fail, the new file has the name all the same, and the stranger keeps
+  // its contents.
   const bool putBack = ::renameat2(in, from.c_str(), in, to.c_str(), RENAME_EXCHANGE) == 0;
   return !putBack;
 }
