@@ -30,8 +30,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       name_(std::move(other.name_)),
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
-      ownFileAtName_(other.ownFileAtName_),
-      renameOnly_(std::move(other.renameOnly_)),
+      ownFiles_(std::move(other.ownFiles_)),
       finished_(std::exchange(other.finished_, true)) {}
 
 OutputFile::~OutputFile() {
@@ -62,10 +61,20 @@ void OutputFile::CopyThroughBuffer(const PackageFile& source, std::uint64_t offs
 
 void OutputFile::Finish() {
   finished_ = true;
+  std::optional<FileIdentity> written;
+  if (ownFiles_) {
+    if (const std::optional<FileFacts> facts = file_.Facts()) {
+      written = facts->identity;
+    }
+  }
   const bool closed = file_.Close();
   if (!HasTemporary()) {
     if (!closed) {
       throw ExtractError::StreamWriteError();
+    }
+    // A name that was free: the run's own for its later records.
+    if (written) {
+      ownFiles_->Remember(name_, *written);
     }
     return;
   }
@@ -73,19 +82,27 @@ void OutputFile::Finish() {
     Remove(temporary_, std::nullopt);
     throw ExtractError::StreamWriteError();
   }
-  if (!PutInPlace()) {
+  if (!PutInPlace(written)) {
     Remove(temporary_, std::nullopt);
     throw ExtractError::CannotCreateFile(name_);
   }
 }
 
-bool OutputFile::PutInPlace() const {
-  if (ownFileAtName_ && !renameOnly_->load()) {
-    if (TradePlaces(temporary_, path_, *ownFileAtName_)) {
-      return true;
+bool OutputFile::PutInPlace(const std::optional<FileIdentity>& written) const {
+  // Records are finished in order, so the run's file last given this name,
+  // if any, is there now, unless someone has put another in its place.
+  if (ownFiles_ && written && !ownFiles_->RenameOnly()) {
+    if (const std::optional<FileIdentity> own = ownFiles_->Find(name_)) {
+      if (TradePlaces(temporary_, path_, *own)) {
+        ownFiles_->Remember(name_, *written);
+        return true;
+      }
+      ownFiles_->SetRenameOnly();
     }
-    renameOnly_->store(true);
   }
+  // A name that held the user's file stays out of the run's own: it is
+  // renamed over every time, so that it never holds a file whose data may
+  // not have reached the disk yet.
   return RenameOver(temporary_, path_);
 }
 
@@ -120,7 +137,7 @@ FolderEntry OutputFolder::EntryFor(const std::string& name) {
 std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) {
   FolderEntry path = EntryFor(name);
   if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-    return OutputFile(std::move(file), name, std::move(path), {}, std::nullopt, renameOnly_);
+    return OutputFile(std::move(file), name, std::move(path), {}, nullptr);
   }
   return std::nullopt;
 }
@@ -129,16 +146,7 @@ OutputFile OutputFolder::CreateReplacement(const std::string& name) {
   FolderEntry path = EntryFor(name);
   CheckReplaceable(path, name, package_);
   auto [file, temporary] = OpenTemporary(name);
-  return OutputFile(std::move(file), name, std::move(path), std::move(temporary),
-                    writtenLately_.Find(name), renameOnly_);
-}
-
-void OutputFolder::RememberOwn(const std::string& name, const OutputFile& file) {
-  // Without its identity, the name keeps the one remembered before, which
-  // then no longer matches: the next record of it renames over it.
-  if (const std::optional<FileFacts> facts = file.file_.Facts()) {
-    writtenLately_.Add(name, facts->identity);
-  }
+  return OutputFile(std::move(file), name, std::move(path), std::move(temporary), ownFiles_);
 }
 
 std::pair<NativeFile, FolderEntry> OutputFolder::OpenTemporary(const std::string& name) {
@@ -157,17 +165,10 @@ std::optional<OutputFile> OutputFolder::Create(const std::string& name, OnConfli
       // A file that did not exist cannot be the package: only an existing
       // name needs the closer look and the detour.
       if (auto file = CreateNew(name)) {
-        // Only a name the run created is its own for later records: one that
-        // held the user's file is renamed over every time, so that it never
-        // holds a file whose data may not have reached the disk yet.
-        RememberOwn(name, *file);
+        file->ownFiles_ = ownFiles_;
         return file;
       }
-      OutputFile file = CreateReplacement(name);
-      if (file.ownFileAtName_) {
-        RememberOwn(name, file);
-      }
-      return file;
+      return CreateReplacement(name);
     }
     case OnConflict::skip:
       return CreateNew(name);

@@ -14,8 +14,8 @@
 #include "FolderEntry.h"
 #include "NativeFile.h"
 #include "OnConflict.h"
+#include "OwnFiles.h"
 #include "PackageFile.h"
-#include "RecentNames.h"
 
 namespace korvalin {
 
@@ -59,20 +59,18 @@ class OutputFile {
   friend class OutputFolder;
 
   OutputFile(NativeFile file, std::string name, FolderEntry path, FolderEntry temporary,
-             std::optional<FileIdentity> ownFileAtName,
-             std::shared_ptr<std::atomic<bool>> renameOnly)
+             std::shared_ptr<OwnFiles> ownFiles)
       : file_(std::move(file)),
         name_(std::move(name)),
         path_(std::move(path)),
         temporary_(std::move(temporary)),
-        ownFileAtName_(ownFileAtName),
-        renameOnly_(std::move(renameOnly)) {}
+        ownFiles_(std::move(ownFiles)) {}
 
   void CopyThroughBuffer(const PackageFile& source, std::uint64_t offset, std::uint64_t length,
                          const std::atomic<bool>* stop);
 
-  // Puts the temporary file under the final name.
-  bool PutInPlace() const;
+  // Puts the temporary file, the file `written`, under the final name.
+  bool PutInPlace(const std::optional<FileIdentity>& written) const;
 
   // The system's side, one version per system: renames `from` over `to`,
   // replacing whatever entry `to` is; puts `from` under the name `to` more
@@ -88,13 +86,9 @@ class OutputFile {
   std::string name_;
   FolderEntry path_;       // the final name
   FolderEntry temporary_;  // no name when written under the final name
-  // The file of this run's that the name holds by then, unless someone has
-  // put another in its place since.
-  std::optional<FileIdentity> ownFileAtName_;
-  // Shared by the files of a run: set once a replacement could not trade
-  // places with the run's file, because someone is changing the folder or
-  // the system cannot; every replacement after it is a rename.
-  std::shared_ptr<std::atomic<bool>> renameOnly_;
+  // With OnConflict::overwrite, the run's own files so far, shared by the
+  // files of a run; none where a name is never replaced.
+  std::shared_ptr<OwnFiles> ownFiles_;
   bool finished_ = false;
 };
 
@@ -116,8 +110,6 @@ class OutputFolder {
   // `name` in the folder, which is opened the first time. Throws "Cannot
   // create file <name>" when the folder cannot be opened.
   FolderEntry EntryFor(const std::string& name);
-  // Remembers that `name` gets `file`.
-  void RememberOwn(const std::string& name, const OutputFile& file);
 
   // The system's side, one version per system.
   // Creates `path` only when nothing of that name exists, not even a
@@ -136,16 +128,10 @@ class OutputFolder {
   // With OnConflict::rename: the next number to try for a name, so that many
   // records of one name cost one attempt each.
   std::map<std::string, unsigned> nextNumber_;
-  // With OnConflict::overwrite: names this run has lately created, where no
-  // entry was, with the file each was last given. When a later record of the
-  // name is written, the earlier records are, since records are finished in
-  // order, so the name then holds that file unless someone has replaced it.
-  RecentNames writtenLately_{kNamesRemembered};
-  static constexpr std::size_t kNamesRemembered = 4096;
+  std::shared_ptr<OwnFiles> ownFiles_ = std::make_shared<OwnFiles>();
   // Temporary names are ".korvalin-<number>.tmp", counting from a random
   // start so that runs side by side rarely try the same one.
   std::uint64_t nextTemporary_;
-  std::shared_ptr<std::atomic<bool>> renameOnly_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace korvalin
