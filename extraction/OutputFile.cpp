@@ -121,7 +121,8 @@ void OutputFile::Discard() {
 OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& package)
     : folderPath_(std::move(folder)),
       package_(package.Identity()),
-      nextTemporary_(std::random_device()()) {}
+      nextTemporary_(std::random_device()()),
+      ownFiles_(OutputFile::CanTradePlaces() ? std::make_shared<OwnFiles>() : nullptr) {}
 
 FolderEntry OutputFolder::EntryFor(const std::string& name) {
   if (!folder_) {

@@ -79,6 +79,8 @@ class OutputFile {
   // is given.
   static bool RenameOver(const FolderEntry& from, const FolderEntry& to);
   static bool TradePlaces(const FolderEntry& from, const FolderEntry& to, const FileIdentity& own);
+  // Whether TradePlaces can ever succeed here.
+  static bool CanTradePlaces();
   static void Remove(const FolderEntry& path, const std::optional<FileIdentity>& onlyIf);
   bool HasTemporary() const { return !temporary_.name.empty(); }
 
@@ -128,10 +130,10 @@ class OutputFolder {
   // With OnConflict::rename: the next number to try for a name, so that many
   // records of one name cost one attempt each.
   std::map<std::string, unsigned> nextNumber_;
-  std::shared_ptr<OwnFiles> ownFiles_ = std::make_shared<OwnFiles>();
   // Temporary names are ".korvalin-<number>.tmp", counting from a random
   // start so that runs side by side rarely try the same one.
   std::uint64_t nextTemporary_;
+  std::shared_ptr<OwnFiles> ownFiles_;  // none where files never trade places
 };
 
 }  // namespace korvalin

@@ -71,6 +71,8 @@ bool OutputFile::RenameOver(const FolderEntry& from, const FolderEntry& to) {
   return ::renameat(FolderOf(from), from.name.c_str(), FolderOf(to), to.name.c_str()) == 0;
 }
 
+bool OutputFile::CanTradePlaces() { return true; }
+
 bool OutputFile::TradePlaces(const FolderEntry& from, const FolderEntry& to,
                              const FileIdentity& own) {
   return SwapOutOwnFile(from.folder->handle, from.name, to.name, own);

@@ -65,6 +65,8 @@ bool OutputFile::RenameOver(const FolderEntry& fromEntry, const FolderEntry& toE
 
 // A file of this run's own is renamed over like any other: Windows does not
 // write out a file renamed over another.
+bool OutputFile::CanTradePlaces() { return false; }
+
 bool OutputFile::TradePlaces(const FolderEntry& /*from*/, const FolderEntry& /*to*/,
                              const FileIdentity& /*own*/) {
   return false;
