@@ -89,7 +89,8 @@ class OutputFile {
   FolderEntry path_;       // the final name
   FolderEntry temporary_;  // no name when written under the final name
   // With OnConflict::overwrite, the run's own files so far, shared by the
-  // files of a run; none where a name is never replaced.
+  // files of a run; none in the other modes, which never replace a name,
+  // and none where files never trade places (Windows).
   std::shared_ptr<OwnFiles> ownFiles_;
   bool finished_ = false;
 };

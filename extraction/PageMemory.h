@@ -10,7 +10,7 @@ namespace korvalin {
 // A buffer of whole pages straight from the system, given back when it
 // goes. Its pages are made present when it is allocated, all in one call
 // where the system offers one, rather than one page fault at a time on first
-// use: a fault costs as much as copying several pages where the machine is
+// use: a fault can cost as much as copying dozens of pages where the machine is
 // virtual. Its bytes start out unspecified.
 class PageMemory {
  public:
