@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ExtractEmbeddedFiles.h"
+#include "NativeFile.h"
 #include "OnConflict.h"
 
 namespace korvalin::cli {
@@ -33,6 +34,9 @@ struct CliOptions {
   unsigned jobs = 1;
   // Set when the user asks the program to stop; null when nobody watches.
   const std::atomic<bool>* stop = nullptr;
+  // The packages of the whole run, as they were at its start: no package's
+  // record replaces another of them before or while it is read.
+  std::vector<FileIdentity> packagesOfTheRun;
 };
 
 }  // namespace korvalin::cli

@@ -31,24 +31,57 @@ std::filesystem::path SubfolderName(const std::filesystem::path& package) {
   return name;
 }
 
-std::filesystem::path OutputFolderFor(const PackageSource& source, const CliOptions& options) {
-  std::filesystem::path folder;
+// Where a package's files go: the folder the user chose (or the package's
+// own), and below it, with -d, folders named after where the package was
+// found and after the package itself.
+struct OutputPlace {
+  std::filesystem::path chosen;
+  std::filesystem::path below;  // relative; empty without -d
+
+  std::filesystem::path Folder() const { return below.empty() ? chosen : chosen / below; }
+};
+
+OutputPlace OutputPlaceFor(const PackageSource& source, const CliOptions& options) {
+  OutputPlace place;
   if (options.outputFolder) {
-    folder = *options.outputFolder;
+    place.chosen = *options.outputFolder;
     if (options.subfolders && !source.foundUnder.empty() && source.foundUnder != ".") {
-      folder /= source.foundUnder;
+      place.below = source.foundUnder;
     }
   } else {
-    folder = FolderOfPackage(source.path);
-    if (IsSystemFolder(folder)) {
-      throw RunError(Utf8FromPath(folder) + " is no folder to write into; give -o DIR");
+    place.chosen = FolderOfPackage(source.path);
+    if (IsSystemFolder(place.chosen)) {
+      throw RunError(Utf8FromPath(place.chosen) + " is no folder to write into; give -o DIR");
     }
   }
   if (options.subfolders) {
-    folder /=
+    place.below /=
         source.IsStandardInput() ? std::filesystem::path("stdin") : SubfolderName(source.path);
   }
-  return folder;
+  return place;
+}
+
+// Makes the folder. Those below the chosen one are named after the package
+// and where it was found, not by the user, so none of them may be a link:
+// one would send the files somewhere else. They are made one at a time, so
+// that nothing is made through such a link either.
+void MakeOutputFolder(const OutputPlace& place) {
+  std::error_code error;
+  std::filesystem::create_directories(place.chosen, error);
+  if (error) {
+    throw FolderError{"Cannot create file " + Utf8FromPath(place.chosen), error};
+  }
+  std::filesystem::path folder = place.chosen;
+  for (const std::filesystem::path& part : place.below) {
+    folder /= part;
+    std::filesystem::create_directory(folder, error);
+    if (!error && std::filesystem::is_symlink(std::filesystem::symlink_status(folder, error))) {
+      error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    }
+    if (error) {
+      throw FolderError{"Cannot create file " + Utf8FromPath(folder), error};
+    }
+  }
 }
 
 }  // namespace
@@ -72,7 +105,8 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
                             const Selection& selection, const CliOptions& options,
                             const TerminalProgress::Columns& progressColumns, Report& report,
                             RecordTracker& tracker) {
-  const std::filesystem::path folder = OutputFolderFor(source, options);
+  const OutputPlace place = OutputPlaceFor(source, options);
+  const std::filesystem::path folder = place.Folder();
   bool folderMade = false;
   std::optional<PackageFile> data;  // the package again, for the manifest's digests
 
@@ -81,6 +115,7 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   extractOptions.onConflict = options.onConflict;
   extractOptions.maxOutputRatio = options.maxOutputRatio;
   extractOptions.stop = options.stop;
+  extractOptions.keptFiles = options.packagesOfTheRun;
   // Packages run side by side already keep the processors busy.
   extractOptions.threads = options.jobs > 1 ? 1 : 0;
   extractOptions.select = [&](const EmbeddedRecord& record, const std::string& name) {
@@ -90,16 +125,7 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
     }
     // The folder is made only once there is something to put in it.
     if (!folderMade) {
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      if (error) {
-        throw FolderError{"Cannot create file " + Utf8FromPath(folder), error};
-      }
-      // A package's subfolder that is a link would send its files elsewhere.
-      if (options.subfolders && std::filesystem::is_symlink(folder, error)) {
-        throw FolderError{"Cannot create file " + Utf8FromPath(folder),
-                          std::make_error_code(std::errc::too_many_symbolic_link_levels)};
-      }
+      MakeOutputFolder(place);
       folderMade = true;
     }
     tracker.Started(record);

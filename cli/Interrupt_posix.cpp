@@ -32,7 +32,7 @@ struct InterruptWatch::Watcher {
 InterruptWatch::InterruptWatch() : watcher_(std::make_unique<Watcher>()) {
   const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  watcher_->thread = std::thread([this, signals] {
+  const auto watch = [this, signals] {
     for (;;) {
       int signal = 0;
       if (sigwait(&signals, &signal) != 0 || watcher_->closing) {
@@ -46,7 +46,15 @@ InterruptWatch::InterruptWatch() : watcher_(std::make_unique<Watcher>()) {
       signal_ = signal;
       requested_ = true;
     }
-  });
+  };
+  try {
+    watcher_->thread = std::thread(watch);
+  } catch (...) {
+    // No thread to be had: the signals act as they did, and the caller
+    // says why the program cannot run.
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    throw;
+  }
 }
 
 InterruptWatch::~InterruptWatch() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "PathIdentity.h"
 #include "Utf8Path.h"
 
 namespace korvalin::cli {
@@ -50,6 +51,20 @@ std::vector<PackageSource> FindPackages(const CliOptions& options,
     }
   }
   return sources;
+}
+
+std::vector<FileIdentity> IdentitiesOf(const std::vector<PackageSource>& sources) {
+  std::vector<FileIdentity> identities;
+  for (const PackageSource& source : sources) {
+    if (source.IsStandardInput()) {
+      continue;
+    }
+    // One that is not there fails on its own when its turn comes.
+    if (const std::optional<FileIdentity> identity = IdentityOfPath(source.path)) {
+      identities.push_back(*identity);
+    }
+  }
+  return identities;
 }
 
 }  // namespace korvalin::cli

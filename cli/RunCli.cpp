@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,7 +54,11 @@ bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options
   };
   std::vector<std::jthread> helpers;
   for (unsigned i = 1; i < jobs; ++i) {
-    helpers.emplace_back(work);
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones there are do all the packages
+    }
   }
   work();
   helpers.clear();  // joins them
@@ -91,9 +97,20 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
                             terminal.errorIsTerminal;
 
   // Made before the helper threads start, which inherit its blocked signals.
-  const InterruptWatch interrupts;
+  std::optional<InterruptWatch> watch;
+  try {
+    watch.emplace();
+  } catch (const std::system_error& error) {
+    // Without it, an interrupt would leave a file half written.
+    std::fprintf(stderr, "korvalin-cli: cannot start: %s\n", error.what());
+    return kFailed;
+  }
+  const InterruptWatch& interrupts = *watch;
   CliOptions runOptions = options;
   runOptions.stop = &interrupts.Requested();
+  if (options.mode == Mode::extract) {
+    runOptions.packagesOfTheRun = IdentitiesOf(sources);
+  }
 
   OrderedOutput output(stdout, stderr, sources.size());
   bool allSucceeded = false;

@@ -55,7 +55,7 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
   const OutputBudget budget(reader.Size(), options.maxOutputRatio, options.outputAllowance);
   std::uint64_t written = 0;
   std::int32_t count = 0;
-  OutputFolder outputs(folder, package);
+  OutputFolder outputs(folder, package, options.keptFiles);
   // Every record is reported in package order, whichever thread wrote it.
   const auto report = [&](const EmbeddedRecord& record, RecordWriter::Outcome outcome,
                           const std::string& name) {

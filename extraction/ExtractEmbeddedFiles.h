@@ -7,9 +7,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "EmbeddedRecord.h"
 #include "ExtractProgress.h"
+#include "NativeFile.h"
 #include "OnConflict.h"
 #include "PackageBlocks.h"
 #include "RunInterrupted.h"
@@ -51,6 +53,10 @@ struct ExtractOptions {
   // about, in its place among the onRecord calls (select itself is asked
   // ahead of the writing).
   std::function<void(const EmbeddedRecord&, const std::string& outputName)> onLeftOut;
+  // Files that no record may replace besides the package itself, such as
+  // the other packages of a run of several: a record whose name reaches one
+  // fails with "Cannot create file <name>", as one naming the package does.
+  std::vector<FileIdentity> keptFiles;
 };
 
 // Writes out every file embedded in the package at `path` and returns how

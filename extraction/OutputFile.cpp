@@ -118,9 +118,10 @@ void OutputFile::Discard() {
   }
 }
 
-OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& package)
+OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& package,
+                           std::vector<FileIdentity> keptFiles)
     : folderPath_(std::move(folder)),
-      package_(package.Identity()),
+      kept_(package.Identity(), std::move(keptFiles)),
       nextTemporary_(std::random_device()()),
       ownFiles_(OutputFile::CanTradePlaces() ? std::make_shared<OwnFiles>() : nullptr) {}
 
@@ -145,7 +146,7 @@ std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) {
 
 OutputFile OutputFolder::CreateReplacement(const std::string& name) {
   FolderEntry path = EntryFor(name);
-  CheckReplaceable(path, name, package_);
+  CheckReplaceable(path, name, kept_);
   auto [file, temporary] = OpenTemporary(name);
   return OutputFile(std::move(file), name, std::move(path), std::move(temporary), ownFiles_);
 }

@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FolderEntry.h"
+#include "KeptFiles.h"
 #include "NativeFile.h"
 #include "OnConflict.h"
 #include "OwnFiles.h"
@@ -98,13 +100,15 @@ class OutputFile {
 // The folder a run writes into.
 class OutputFolder {
  public:
-  // `package` is never replaced, whatever name reaches it.
-  OutputFolder(std::filesystem::path folder, const PackageFile& package);
+  // `package`, and every file in `keptFiles`, is never replaced, whatever
+  // name reaches it.
+  OutputFolder(std::filesystem::path folder, const PackageFile& package,
+               std::vector<FileIdentity> keptFiles = {});
 
   // Creates `name` according to `onConflict`. Returns nothing when the name
   // is taken and the record is to be skipped. Throws ExtractError "Cannot
   // create file <name>" when the file cannot be created, when a folder holds
-  // the name, or when the name reaches the package.
+  // the name, or when the name reaches the package or a file kept.
   std::optional<OutputFile> Create(const std::string& name, OnConflict onConflict);
 
  private:
@@ -119,15 +123,15 @@ class OutputFolder {
   // dangling link; returns no file when something does.
   static NativeFile OpenNew(const FolderEntry& path, const std::string& name);
   // Throws "Cannot create file <name>" unless the entry at `path` may be
-  // replaced: not a folder, and neither the package nor a link to it.
+  // replaced: not a folder, and neither a file kept nor a link to one.
   static void CheckReplaceable(const FolderEntry& path, const std::string& name,
-                               const FileIdentity& package);
+                               const KeptFiles& kept);
   // Where a replacement is written before it takes the name.
   std::pair<NativeFile, FolderEntry> OpenTemporary(const std::string& name);
 
   std::filesystem::path folderPath_;
   std::shared_ptr<const OpenFolder> folder_;  // once opened
-  FileIdentity package_;
+  KeptFiles kept_;
   // With OnConflict::rename: the next number to try for a name, so that many
   // records of one name cost one attempt each.
   std::map<std::string, unsigned> nextNumber_;

@@ -47,7 +47,7 @@ NativeFile OutputFolder::OpenNew(const FolderEntry& path, const std::string& nam
 }
 
 void OutputFolder::CheckReplaceable(const FolderEntry& path, const std::string& name,
-                                    const FileIdentity& package) {
+                                    const KeptFiles& kept) {
   struct stat entry {};
   if (::fstatat(FolderOf(path), path.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
     throw ExtractError::CannotCreateFile(name, SystemReason());
@@ -55,14 +55,14 @@ void OutputFolder::CheckReplaceable(const FolderEntry& path, const std::string& 
   if (S_ISDIR(entry.st_mode)) {
     throw ExtractError::CannotCreateFile(name, std::make_error_code(std::errc::is_a_directory));
   }
-  if (IdentityOf(entry) == package) {
+  if (kept.Contains(IdentityOf(entry))) {
     throw ExtractError::CannotCreateFile(name);
   }
-  // A link that leads to the package would not change it when replaced, but
-  // whoever made it meant the package: leave it.
+  // A link that leads to a kept file would not change it when replaced, but
+  // whoever made it meant that file: leave it.
   struct stat target {};
   if (S_ISLNK(entry.st_mode) && ::fstatat(FolderOf(path), path.name.c_str(), &target, 0) == 0 &&
-      IdentityOf(target) == package) {
+      kept.Contains(IdentityOf(target))) {
     throw ExtractError::CannotCreateFile(name);
   }
 }

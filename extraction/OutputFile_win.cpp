@@ -25,9 +25,9 @@ NativeFile OutputFolder::OpenNew(const FolderEntry& inFolder, const std::string&
 }
 
 // The entry is opened for its attributes only, following links so that a
-// link to the package is seen as the package.
+// link to a kept file is seen as that file.
 void OutputFolder::CheckReplaceable(const FolderEntry& inFolder, const std::string& name,
-                                    const FileIdentity& package) {
+                                    const KeptFiles& kept) {
   const std::filesystem::path path = inFolder.Path();
   const NativeFile entry = AdoptHandle(::CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -37,7 +37,7 @@ void OutputFolder::CheckReplaceable(const FolderEntry& inFolder, const std::stri
   if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
     throw ExtractError::CannotCreateFile(name, std::make_error_code(std::errc::is_a_directory));
   }
-  if (attributes == INVALID_FILE_ATTRIBUTES || (facts && facts->identity == package)) {
+  if (attributes == INVALID_FILE_ATTRIBUTES || (facts && kept.Contains(facts->identity))) {
     throw ExtractError::CannotCreateFile(name);
   }
 }

@@ -6,6 +6,7 @@
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
 #include "PackageBuilder.h"
+#include "PackageFile.h"
 #include "RecordingProgress.h"
 #include "TempFolder.h"
 
@@ -220,6 +221,31 @@ TEST_F(ExtractTest, NeverWritesOverThePackage) {
   std::filesystem::create_hard_link(PackagePath(), out / "package.cil");
   EXPECT_EQ(ErrorOf([&] { Extract(package); }), "Cannot create file package.cil");
   EXPECT_EQ(ReadWholeFile(PackagePath()), original);
+}
+
+// The files the caller keeps (the other packages of a run of several) are
+// refused as the package is, by their own name or by a link to them, and
+// the files before stay.
+TEST_F(ExtractTest, NeverWritesOverAKeptFile) {
+  std::ofstream(out / "other.cil") << "another package";
+  std::vector<std::string> names{"other.cil", "hard.cil"};
+  std::filesystem::create_hard_link(out / "other.cil", out / "hard.cil");
+  std::error_code noLinks;
+  std::filesystem::create_symlink("other.cil", out / "soft.cil", noLinks);
+  if (!noLinks) {
+    names.push_back("soft.cil");  // not where the system has no symbolic links (wine)
+  }
+  ExtractOptions options;
+  options.keptFiles.push_back(PackageFile(out / "other.cil").Identity());
+  for (const std::string& name : names) {
+    const std::u16string storedName(name.begin(), name.end());
+    EXPECT_EQ(ErrorOf([&] {
+                Extract(PackageBuilder().Record(u"ok.txt", name).Record(storedName, "x"), options);
+              }),
+              "Cannot create file " + name);
+    EXPECT_EQ(ReadWholeFile(out / "other.cil"), "another package") << name;
+    EXPECT_EQ(ReadWholeFile(out / "ok.txt"), name);
+  }
 }
 
 struct ConflictCase {

@@ -4,12 +4,18 @@
 // names the signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <thread>
 
@@ -154,6 +160,57 @@ TEST(CliInterruptWhileReadingTest, StopsWaitingForStandardInput) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(testing::ReadWholeFile(folder / "err"), "korvalin-cli: interrupted by SIGINT\n");
   EXPECT_FALSE(fs::exists(folder / "out"));
+}
+
+// Makes every later attempt of this process, and of what it runs, to start
+// a thread (or any other task) fail with EAGAIN, as when a container's
+// limit on tasks is reached.
+bool RefuseNewTasks() {
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EAGAIN & SECCOMP_RET_DATA)),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// With no thread to be had, the program still ends by itself, with the
+// files written or with a message, never by a signal.
+TEST(CliWithoutThreadsTest, EndsWithoutCrashing) {
+  const TempFolder folder;
+  PackageBuilder().Record(u"done.txt", "hello").WriteTo(folder / "p.cil");
+  const std::string errPath = (folder / "err").string();
+  std::string program = KORVALIN_CLI;
+  std::string output = "-o";
+  std::string outFolder = (folder / "out").string();
+  std::string package = (folder / "p.cil").string();
+  char* argv[] = {program.data(), output.data(), outFolder.data(), package.data(), nullptr};
+
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (err == -1 || ::dup2(err, STDERR_FILENO) == -1 || !RefuseNewTasks()) {
+      std::_Exit(125);
+    }
+    ::execve(program.c_str(), argv, environ);
+    std::_Exit(126);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  const std::string err = testing::ReadWholeFile(folder / "err");
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << err;
+  ASSERT_LT(WEXITSTATUS(status), 125) << "could not set up the test";
+  if (WEXITSTATUS(status) == 0) {
+    EXPECT_EQ(FilesIn(folder / "out"), (std::map<std::string, std::string>{{"done.txt", "hello"}}));
+  } else {
+    EXPECT_EQ(err.rfind("korvalin-cli: ", 0), 0u) << err;
+  }
 }
 
 }  // namespace

@@ -389,6 +389,61 @@ TEST_F(CliTest, SubfoldersNeverLeadOutOfTheOutputFolder) {
   EXPECT_TRUE(FilesIn(work / "elsewhere").empty());
 }
 
+// With -r, the folders between the output folder and a package's subfolder
+// come from where the package was found; a link at any of them would lead
+// out of the output folder just as one at the subfolder itself.
+TEST_F(CliTest, RecursiveSubfoldersNeverLeadOutThroughALink) {
+  Package("deep/a.cil", TwoClips());
+  std::filesystem::create_directories(work / "out");
+  std::filesystem::create_directories(work / "elsewhere");
+  std::error_code noLinks;
+  std::filesystem::create_directory_symlink("../elsewhere", work / "out/deep", noLinks);
+  if (noLinks) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+
+  const auto result = Cli({"-r", "-d", "-q", "-o", "out", "pkgs"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("a.cil: Cannot create file out/deep"), std::string::npos) << result.err;
+  EXPECT_TRUE(std::filesystem::is_empty(work / "elsewhere"));
+}
+
+struct SiblingCase {
+  std::string label;
+  std::vector<std::string> arguments;  // before the packages
+
+  friend void PrintTo(const SiblingCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class CliSiblingPackageTest : public CliTest, public ::testing::WithParamInterface<SiblingCase> {};
+
+// A record named after another package of the same run is refused as one
+// named after its own package is: otherwise the first package replaces the
+// second before it is read, or while it is.
+TEST_P(CliSiblingPackageTest, NoPackageOfTheRunIsReplaced) {
+  const auto first = Package("a.cil", PackageBuilder().Record(u"b.cil", "not a package"));
+  const auto second = Package("b.cil", PackageBuilder().Record(u"clip.wmf", "b's clip"));
+  const std::string before = testing::ReadWholeFile(work / second);
+  std::vector<std::string> arguments = GetParam().arguments;
+  if (arguments.back() != "pkgs") {
+    arguments.insert(arguments.end(), {first, second});
+  }
+
+  const auto result = Cli(arguments);
+  EXPECT_EQ(testing::ReadWholeFile(work / second), before);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("a.cil: Cannot create file b.cil"), std::string::npos) << result.err;
+  EXPECT_EQ(FilesIn(work / "pkgs")["clip.wmf"], "b's clip");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CliSiblingPackageTest,
+                         ::testing::Values(SiblingCase{"one after the other", {"-q"}},
+                                           SiblingCase{"side by side", {"-q", "-j", "2"}},
+                                           SiblingCase{"found in a folder", {"-q", "-r", "pkgs"}}),
+                         [](const auto& test) {
+                           return std::regex_replace(test.param.label, std::regex(" "), "_");
+                         });
+
 TEST_F(CliTest, ParallelJobsPrintWhatOneJobPrints) {
   std::vector<std::string> packages;
   for (int i = 0; i < 6; ++i) {

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "NativeFile.h"
+
+namespace korvalin::cli {
+
+// The file that `path` names now, through any links, found without opening
+// it for reading; nothing when there is none. One version per system.
+std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path);
+
+}  // namespace korvalin::cli

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#include <sys/stat.h>
+
+#include "PathIdentity.h"
+
+namespace korvalin::cli {
+
+std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace korvalin::cli

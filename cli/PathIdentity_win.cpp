@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include <windows.h>
+
+#include "NativeFile_win.h"
+#include "PathIdentity.h"
+
+namespace korvalin::cli {
+
+// Opened for its attributes only, which neither reads it nor stands in the
+// way of anyone else.
+std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path) {
+  const NativeFile file = AdoptHandle(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (const std::optional<FileFacts> facts = file.Facts()) {
+    return facts->identity;
+  }
+  return std::nullopt;
+}
+
+}  // namespace korvalin::cli
