@@ -108,7 +108,7 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   const OutputPlace place = OutputPlaceFor(source, options);
   const std::filesystem::path folder = place.Folder();
   bool folderMade = false;
-  std::optional<PackageFile> data;  // the package again, for the manifest's digests
+  const PackageFile* data = nullptr;  // the package the run reads, for the manifest's digests
 
   ExtractOptions extractOptions;
   extractOptions.outputFolder = folder;
@@ -116,6 +116,7 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   extractOptions.maxOutputRatio = options.maxOutputRatio;
   extractOptions.stop = options.stop;
   extractOptions.keptFiles = options.packagesOfTheRun;
+  extractOptions.onOpened = [&data](const PackageFile& package) { data = &package; };
   // Packages run side by side already keep the processors busy.
   extractOptions.threads = options.jobs > 1 ? 1 : 0;
   extractOptions.select = [&](const EmbeddedRecord& record, const std::string& name) {
@@ -144,7 +145,6 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
     std::string type;
     std::string sha256;
     if (options.format == Format::json) {
-      if (!data) data.emplace(path);
       type = ContentTypeOf(*data, record);
       sha256 = Sha256Of(*data, record);
     }

@@ -47,6 +47,9 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
   const bool secondThread = UseSecondThread(options.threads);
   PackageReader reader(path, options.scanBlockSize, secondThread);
   const PackageFile& package = reader.File();
+  if (options.onOpened) {
+    options.onOpened(package);
+  }
   const ProgressScale scale(reader.Size());
   const std::filesystem::path folder =
       options.outputFolder.empty() ? std::filesystem::path(".") : options.outputFolder;

@@ -14,6 +14,7 @@
 #include "NativeFile.h"
 #include "OnConflict.h"
 #include "PackageBlocks.h"
+#include "PackageFile.h"
 #include "RunInterrupted.h"
 
 namespace korvalin {
@@ -53,6 +54,11 @@ struct ExtractOptions {
   // about, in its place among the onRecord calls (select itself is asked
   // ahead of the writing).
   std::function<void(const EmbeddedRecord&, const std::string& outputName)> onLeftOut;
+  // Told once the package is open, before anything else: the very file the
+  // run reads, which stays open until the run returns, for a caller that
+  // reads records' data itself (opening the path again might find another
+  // file there by then).
+  std::function<void(const PackageFile&)> onOpened;
   // Files that no record may replace besides the package itself, such as
   // the other packages of a run of several: a record whose name reaches one
   // fails with "Cannot create file <name>", as one naming the package does.
