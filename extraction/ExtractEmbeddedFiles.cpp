@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 #include "ExtractError.h"
 #include "OutputFile.h"
@@ -59,6 +61,12 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
   std::uint64_t written = 0;
   std::int32_t count = 0;
   OutputFolder outputs(folder, package, options.keptFiles);
+  // Files created for records that are not reported done yet. With the
+  // second thread such a file may still wait to take its name, so a later
+  // record of that name goes after it in any case (see OutputFolder::Create),
+  // even when the name seems free: someone may have removed the file under
+  // it, and the earlier one would then take the name from the later one.
+  std::unordered_multiset<std::string> unfinished;
   // Every record is reported in package order, whichever thread wrote it.
   const auto report = [&](const EmbeddedRecord& record, RecordWriter::Outcome outcome,
                           const std::string& name) {
@@ -74,6 +82,9 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
         }
         return;
       case RecordWriter::Outcome::written:
+        if (const auto it = unfinished.find(name); it != unfinished.end()) {
+          unfinished.erase(it);
+        }
         ++count;
         if (options.onRecord) {
           options.onRecord(record, name);
@@ -103,7 +114,11 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
       const std::string name = OutputFileName(record->storedName);
       written += record->dataSize;
       budget.Check(written);
-      std::optional<OutputFile> output = outputs.Create(name, options.onConflict);
+      std::optional<OutputFile> output =
+          outputs.Create(name, options.onConflict, unfinished.contains(name));
+      if (output) {
+        unfinished.insert(output->Name());
+      }
       // The scan has usually read the start of the data already.
       HeldBytes resident = reader.Held(record->DataOffset());
       resident.bytes =

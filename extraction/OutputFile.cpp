@@ -161,12 +161,13 @@ std::pair<NativeFile, FolderEntry> OutputFolder::OpenTemporary(const std::string
   throw ExtractError::CannotCreateFile(name);
 }
 
-std::optional<OutputFile> OutputFolder::Create(const std::string& name, OnConflict onConflict) {
+std::optional<OutputFile> OutputFolder::Create(const std::string& name, OnConflict onConflict,
+                                               bool afterUnfinished) {
   switch (onConflict) {
     case OnConflict::overwrite: {
       // A file that did not exist cannot be the package: only an existing
       // name needs the closer look and the detour.
-      if (auto file = CreateNew(name)) {
+      if (auto file = afterUnfinished ? std::nullopt : CreateNew(name)) {
         file->ownFiles_ = ownFiles_;
         return file;
       }

@@ -106,10 +106,15 @@ class OutputFolder {
                std::vector<FileIdentity> keptFiles = {});
 
   // Creates `name` according to `onConflict`. Returns nothing when the name
-  // is taken and the record is to be skipped. Throws ExtractError "Cannot
+  // is taken and the record is to be skipped. With `afterUnfinished` (a file
+  // of this run's for the name has yet to take it), an overwrite is written
+  // aside and renamed into place after that file even where the name is
+  // free now, so that the earlier file cannot take it from this one. Throws
+  // ExtractError "Cannot
   // create file <name>" when the file cannot be created, when a folder holds
   // the name, or when the name reaches the package or a file kept.
-  std::optional<OutputFile> Create(const std::string& name, OnConflict onConflict);
+  std::optional<OutputFile> Create(const std::string& name, OnConflict onConflict,
+                                   bool afterUnfinished = false);
 
  private:
   std::optional<OutputFile> CreateNew(const std::string& name);
@@ -122,8 +127,8 @@ class OutputFolder {
   // Creates `path` only when nothing of that name exists, not even a
   // dangling link; returns no file when something does.
   static NativeFile OpenNew(const FolderEntry& path, const std::string& name);
-  // Throws "Cannot create file <name>" unless the entry at `path` may be
-  // replaced: not a folder, and neither a file kept nor a link to one.
+  // Throws "Cannot create file <name>" unless the entry at `path`, if any,
+  // may be replaced: not a folder, and neither a file kept nor a link to one.
   static void CheckReplaceable(const FolderEntry& path, const std::string& name,
                                const KeptFiles& kept);
   // Where a replacement is written before it takes the name.

@@ -50,6 +50,9 @@ void OutputFolder::CheckReplaceable(const FolderEntry& path, const std::string& 
                                     const KeptFiles& kept) {
   struct stat entry {};
   if (::fstatat(FolderOf(path), path.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) {
+      return;  // nothing there to keep
+    }
     throw ExtractError::CannotCreateFile(name, SystemReason());
   }
   if (S_ISDIR(entry.st_mode)) {

@@ -34,6 +34,9 @@ void OutputFolder::CheckReplaceable(const FolderEntry& inFolder, const std::stri
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   const std::optional<FileFacts> facts = entry.Facts();
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+    return;  // nothing there to keep
+  }
   if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
     throw ExtractError::CannotCreateFile(name, std::make_error_code(std::errc::is_a_directory));
   }

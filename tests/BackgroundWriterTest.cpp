@@ -198,5 +198,48 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndedEarlyTest,
                          ::testing::Values(EarlyEndCase{"stop requested", false},
                                            EarlyEndCase{"callback threw", true}));
 
+class NameFreedMidRunTest : public ::testing::TestWithParam<unsigned> {};
+
+// Three records of one name, and the user removes the file of that name
+// just before the run comes to the third: the first two go in turn, the
+// third is then a new file, and it holds the name at the end. On a second
+// thread the files of all three exist before any is finished, so the
+// replacement by the second must not take the name from the third. A large
+// record before them keeps the writer busy meanwhile.
+TEST_P(NameFreedMidRunTest, LastRecordOfTheNameWins) {
+  constexpr std::uint32_t kLarge = std::uint32_t{64} << 20;
+  const TempFolder folder;
+  const TempFolder out;
+  const fs::path package = folder / "p.cil";
+  DistinctNames(10).RecordHeader(kLarge).WriteTo(package);
+  fs::resize_file(package, fs::file_size(package) + kLarge);
+  PackageBuilder rest;
+  rest.Name(u"large.bin")
+      .Record(u"clip", "first")
+      .Record(u"clip", "second")
+      .Record(u"clip", "third");
+  std::ofstream(package, std::ios::binary | std::ios::app)
+      .write(reinterpret_cast<const char*>(rest.Data().data()),
+             static_cast<std::streamsize>(rest.Size()));
+
+  int clips = 0;
+  ExtractOptions options;
+  options.outputFolder = out.Path();
+  options.threads = GetParam();
+  options.select = [&](const EmbeddedRecord&, const std::string& name) {
+    if (name == "clip" && ++clips == 3) {
+      fs::remove(out / "clip");
+    }
+    return true;
+  };
+  testing::RecordingProgress progress;
+  EXPECT_EQ(ExtractEmbeddedFiles(package, progress, options), 14);
+
+  EXPECT_EQ(testing::EntriesIn(out.Path()).size(), 12u) << "a temporary file stayed";
+  EXPECT_EQ(testing::ReadWholeFile(out / "clip"), "third");
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, NameFreedMidRunTest, ::testing::Values(1u, 2u));
+
 }  // namespace
 }  // namespace korvalin
