@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "RunInterrupted.h"
+#include "SpoolRoom.h"
 #include "StandardInputPackage.h"
+#include "Utf8Path.h"
 
 namespace korvalin::cli {
 namespace {
@@ -36,7 +39,21 @@ int OpenUnnamedFile(const std::filesystem::path& folder) {
 // How often a wait for input looks whether the user asked to stop.
 constexpr int kStopCheckMilliseconds = 100;
 
-void CopyAll(int from, int to, const std::atomic<bool>* stop) {
+// Throws SpoolError when `more` bytes would not leave the file system of
+// `to` its room.
+void CheckRoom(int to, std::size_t more, const std::filesystem::path& folder) {
+  struct statvfs space {};
+  if (::fstatvfs(to, &space) != 0) {
+    return;  // the write itself says whether it fits
+  }
+  const std::uint64_t available = std::uint64_t{space.f_bavail} * space.f_frsize;
+  const std::uint64_t size = std::uint64_t{space.f_blocks} * space.f_frsize;
+  if (!SpoolHasRoom(available, size, more)) {
+    throw SpoolError(SpoolFullMessage(Utf8FromPath(folder), size));
+  }
+}
+
+void CopyAll(int from, int to, const std::filesystem::path& folder, const std::atomic<bool>* stop) {
   std::vector<char> buffer(std::size_t{1} << 20);
   for (;;) {
     // The stop signals are blocked in this thread, so a read waiting for a
@@ -58,6 +75,7 @@ void CopyAll(int from, int to, const std::atomic<bool>* stop) {
       if (errno == EINTR) continue;
       Fail("cannot read standard input");
     }
+    CheckRoom(to, static_cast<std::size_t>(got), folder);
     for (ssize_t put = 0; put < got;) {
       const ssize_t now = ::write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
       if (now < 0) {
@@ -87,12 +105,15 @@ StandardInputPackage::StandardInputPackage(const std::atomic<bool>* stop)
     return;
   }
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  spool_->fd = OpenUnnamedFile(error ? std::filesystem::path("/tmp") : folder);
+  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) {
+    folder = "/tmp";
+  }
+  spool_->fd = OpenUnnamedFile(folder);
   if (spool_->fd == -1) {
     Fail("cannot make a temporary file for standard input");
   }
-  CopyAll(STDIN_FILENO, spool_->fd, stop);
+  CopyAll(STDIN_FILENO, spool_->fd, folder, stop);
   path_ = "/proc/self/fd/" + std::to_string(spool_->fd);
 }
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "RunInterrupted.h"
+#include "SpoolRoom.h"
 #include "StandardInputPackage.h"
+#include "Utf8Path.h"
 
 namespace korvalin::cli {
 namespace {
@@ -54,6 +56,13 @@ StandardInputPackage::StandardInputPackage(const std::atomic<bool>* stop)
       Fail("cannot read standard input");
     }
     if (got == 0) break;
+    ULARGE_INTEGER available{};
+    ULARGE_INTEGER size{};
+    if (::GetDiskFreeSpaceExW(folder.data(), &available, &size, nullptr) != 0 &&
+        !SpoolHasRoom(available.QuadPart, size.QuadPart, got)) {
+      throw SpoolError(
+          SpoolFullMessage(Utf8FromPath(std::filesystem::path(folder.data())), size.QuadPart));
+    }
     DWORD put = 0;
     if (::WriteFile(spool_->file, buffer.data(), got, &put, nullptr) == 0 || put != got) {
       Fail("cannot copy standard input to a temporary file");

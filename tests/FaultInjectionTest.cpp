@@ -2,11 +2,8 @@
 // Real faults under a run: a full disk, a folder that takes no files, a
 // package that shrinks or goes away while it is read, and a failing read.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <ostream>
 
@@ -15,6 +12,7 @@
 #include "Meddler.h"
 #include "PackageBuilder.h"
 #include "RecordingProgress.h"
+#include "SmallFileSystem_posix.h"
 #include "TempFolder.h"
 
 namespace korvalin {
@@ -25,35 +23,9 @@ using testing::FilesIn;
 using testing::IsOpenHere;
 using testing::Meddler;
 using testing::ReadWholeFile;
+using testing::SmallFileSystem;
 using testing::TempFolder;
 using Files = std::map<std::string, std::string>;
-
-// A small tmpfs mounted on a folder of its own for as long as it lives.
-class SmallFileSystem {
- public:
-  SmallFileSystem(const std::string& size, bool readOnly) {
-    const std::string options = "size=" + size;
-    const unsigned long flags = readOnly ? MS_RDONLY : 0;
-    if (::mount("korvalin-test", folder_.Path().c_str(), "tmpfs", flags, options.c_str()) != 0) {
-      error_ = std::strerror(errno);
-    }
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  ~SmallFileSystem() {
-    if (error_.empty()) {
-      ::umount2(folder_.Path().c_str(), MNT_DETACH);
-    }
-  }
-
-  bool Mounted() const { return error_.empty(); }
-  const std::string& Error() const { return error_; }
-  const std::filesystem::path& Path() const { return folder_.Path(); }
-
- private:
-  TempFolder folder_;
-  std::string error_;
-};
 
 std::string Bytes(std::size_t count, char byte) { return std::string(count, byte); }
 
