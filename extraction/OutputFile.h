@@ -110,9 +110,9 @@ class OutputFolder {
   // of this run's for the name has yet to take it), an overwrite is written
   // aside and renamed into place after that file even where the name is
   // free now, so that the earlier file cannot take it from this one. Throws
-  // ExtractError "Cannot
-  // create file <name>" when the file cannot be created, when a folder holds
-  // the name, or when the name reaches the package or a file kept.
+  // ExtractError "Cannot create file <name>" when the file cannot be
+  // created, when a folder holds the name, or when the name reaches the
+  // package or a file kept.
   std::optional<OutputFile> Create(const std::string& name, OnConflict onConflict,
                                    bool afterUnfinished = false);
 
