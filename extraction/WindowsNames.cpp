@@ -28,8 +28,14 @@ bool IsDeviceName(std::string_view name) {
   if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) {
     return true;
   }
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-         upper[3] >= '1' && upper[3] <= '9';
+  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) {
+    return false;
+  }
+  // A port's number: one digit, where Windows counts the superscripts one
+  // to three (U+00B9, U+00B2, U+00B3, here in UTF-8) as digits too.
+  const std::string_view number = std::string_view(upper).substr(3);
+  return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 }  // namespace

@@ -35,10 +35,12 @@ std::string ModelUtf8(const std::u16string& units) {
 }
 
 bool ModelWindowsRefuses(const std::string& name) {
-  static const std::set<std::string> kReserved{"CON",  "PRN",  "AUX",  "NUL",  "COM1",   "COM2",
-                                               "COM3", "COM4", "COM5", "COM6", "COM7",   "COM8",
-                                               "COM9", "LPT1", "LPT2", "LPT3", "LPT4",   "LPT5",
-                                               "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+  static const std::set<std::string> kReserved{
+      "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8",
+      "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$",
+      "CONOUT$",
+      // superscript one, two and three
+      "COM\u00B9", "COM\u00B2", "COM\u00B3", "LPT\u00B9", "LPT\u00B2", "LPT\u00B3"};
   if (name.empty() || name.ends_with('.') || name.ends_with(' ')) {
     return true;
   }

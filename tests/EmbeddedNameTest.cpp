@@ -166,7 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowsNameCase{"CONIN$", false}, WindowsNameCase{"com7.x", false},
                       WindowsNameCase{"prn .a", false}, WindowsNameCase{"a:b", false},
                       WindowsNameCase{"a\x01", false}, WindowsNameCase{"dot.", false},
-                      WindowsNameCase{"space ", false}, WindowsNameCase{"", false}));
+                      WindowsNameCase{"space ", false}, WindowsNameCase{"", false},
+                      // Windows counts the superscript digits one to three as
+                      // digits of a port's name: these open the port.
+                      WindowsNameCase{"COM\xC2\xB9", false},
+                      WindowsNameCase{"com\xC2\xB2.wmf", false},
+                      WindowsNameCase{"LPT\xC2\xB3.txt", false},
+                      WindowsNameCase{"COM\xE2\x81\xB4.wmf", true}));
 
 }  // namespace
 }  // namespace korvalin
