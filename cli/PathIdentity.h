@@ -12,4 +12,8 @@ namespace korvalin::cli {
 // it for reading; nothing when there is none. One version per system.
 std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path);
 
+// The file that standard output writes into; nothing when the system cannot
+// tell.
+std::optional<FileIdentity> IdentityOfStandardOutput();
+
 }  // namespace korvalin::cli

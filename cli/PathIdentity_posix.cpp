@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "PathIdentity.h"
 
@@ -8,6 +9,15 @@ namespace korvalin::cli {
 std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<FileIdentity> IdentityOfStandardOutput() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0) {
     return std::nullopt;
   }
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),

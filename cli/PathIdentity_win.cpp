@@ -18,4 +18,15 @@ std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
+std::optional<FileIdentity> IdentityOfStandardOutput() {
+  // Asked of the process's own handle, which stays open.
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(::GetStdHandle(STD_OUTPUT_HANDLE), &information) == 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 }  // namespace korvalin::cli

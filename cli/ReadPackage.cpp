@@ -5,7 +5,9 @@
 
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
+#include "ExtractPackage.h"
 #include "OutputFileName.h"
+#include "PathIdentity.h"
 #include "RecordData.h"
 
 namespace korvalin::cli {
@@ -40,6 +42,10 @@ std::int64_t ListRecords(const std::filesystem::path& path, const Selection& sel
 std::int64_t CopyRecordsToStdout(const std::filesystem::path& path, const Selection& selection,
                                  const CliOptions& options, Report& report) {
   PackageReader reader(path);
+  // As cat refuses its input as its output: the package is never changed.
+  if (IdentityOfStandardOutput() == reader.File().Identity()) {
+    throw RunError("standard output is this package: nothing is written into it");
+  }
   const std::uint64_t size = reader.File().Size();
   const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t ratio = options.maxOutputRatio;

@@ -28,6 +28,20 @@ std::string ReasonText(std::error_code reason) {
   return text;
 }
 
+// Why a path that the engine could not open as a package is none, where the
+// system gave no reason: a folder, or something that is no plain file.
+std::string WhyNoPackage(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+    return {};
+  }
+  if (std::filesystem::is_directory(status)) {
+    return ReasonText(std::make_error_code(std::errc::is_a_directory));
+  }
+  return "not a plain file (a stream is read from standard input, as \"-\")";
+}
+
 std::int64_t Run(const std::filesystem::path& path, const PackageSource& source,
                  const CliOptions& options, const TerminalProgress::Columns& progressColumns,
                  Report& report, RecordTracker& tracker) {
@@ -64,12 +78,11 @@ bool RunPackage(const PackageSource& source, const CliOptions& options, OrderedO
     }
     return true;
   } catch (const ExtractError& error) {
-    std::error_code reason = error.Reason();
+    std::string reason = ReasonText(error.Reason());
     std::string detail;
     const std::string what = error.what();
-    if (what.rfind("Cannot open file ", 0) == 0 && !reason &&
-        std::filesystem::is_directory(path, reason)) {
-      reason = std::make_error_code(std::errc::is_a_directory);
+    if (what.rfind("Cannot open file ", 0) == 0 && reason.empty()) {
+      reason = WhyNoPackage(path);
     }
     if (what.rfind("Cannot create file ", 0) == 0) {
       if (const auto record = tracker.Failing(path)) {
@@ -77,7 +90,7 @@ bool RunPackage(const PackageSource& source, const CliOptions& options, OrderedO
                  record->storedName + "\")";
       }
     }
-    report.Failed(what, ReasonText(reason), detail);
+    report.Failed(what, reason, detail);
   } catch (const FolderError& error) {
     report.Failed(error.message, ReasonText(error.reason), "");
   } catch (const SpoolError& error) {

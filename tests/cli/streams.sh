@@ -65,6 +65,28 @@ expect "package from /dev/stdin" 1 \
   "korvalin-cli: /dev/stdin: /dev is no folder to write into; give -o DIR" \
   '"$cli" /dev/stdin <demo.cil'
 
+# Standard output that is the package itself (opened for writing without
+# truncating it, or for appending) is refused, as cat refuses its input as
+# its output: the package stays as it was.
+for redirection in '1<>own.cil' '>>own.cil'; do
+  cp demo.cil own.cil
+  status=0
+  cli=$cli bash -c '"$cli" -p own.cil '"$redirection" 2>/dev/null || status=$?
+  if ! cmp -s demo.cil own.cil || [[ $status == 0 ]]; then
+    echo "streams: -p own.cil $redirection: status $status; changed or not refused" >&2
+    failures=$((failures + 1))
+  fi
+done
+rm -f own.cil
+
+# A package that is no plain file (a named pipe, what <(...) gives) is
+# refused; the message says why, as it does for a folder.
+mkfifo pipe.cil
+got_err=$("$cli" -l pipe.cil 2>&1 >/dev/null)
+[[ $got_err =~ ^"korvalin-cli: pipe.cil: Cannot open file pipe.cil: ".+ ]] ||
+  { echo "streams: a named pipe as package: no reason in [$got_err]" >&2; failures=$((failures + 1)); }
+rm -f pipe.cil
+
 # Standard input: a pipe is spooled, a file is read in place.
 listing=$("$cli" -l demo.cil)
 [[ $(cat demo.cil | "$cli" -l -) == "$listing" ]] ||
