@@ -9,11 +9,19 @@
 
 namespace korvalin {
 
-// Other readers may open the package too; writers are refused.
+// Other readers may open the package too; writers are refused, unless one
+// has it open already (the copy of standard input, say): it is then read as
+// on Linux, where nobody can be refused, and a package that shrinks under
+// the run fails to read where it ends.
 NativeFile PackageFile::OpenForReading(const std::filesystem::path& path, std::error_code& reason) {
-  NativeFile file =
-      AdoptHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const auto open = [&path](DWORD sharing) {
+    return AdoptHandle(::CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  };
+  NativeFile file = open(FILE_SHARE_READ | FILE_SHARE_DELETE);
+  if (!file.IsOpen() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+    file = open(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  }
   if (!file.IsOpen()) {
     reason = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
   }
