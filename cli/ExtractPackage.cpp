@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
 #include "OutputFileName.h"
 #include "PackageFolder.h"
 #include "Printable.h"
+#include "ReadPackage.h"
 #include "RecordData.h"
 #include "SystemFolder.h"
 #include "Utf8Path.h"
@@ -55,8 +58,12 @@ OutputPlace OutputPlaceFor(const PackageSource& source, const CliOptions& option
     }
   }
   if (options.subfolders) {
-    place.below /=
+    std::filesystem::path name =
         source.IsStandardInput() ? std::filesystem::path("stdin") : SubfolderName(source.path);
+    if (source.namesake > 0) {
+      name += " (" + std::to_string(source.namesake) + ")";
+    }
+    place.below /= name;
   }
   return place;
 }
@@ -85,6 +92,27 @@ void MakeOutputFolder(const OutputPlace& place) {
 }
 
 }  // namespace
+
+void NumberNamesakes(std::vector<PackageSource>& sources, const CliOptions& options) {
+  std::set<std::string> taken;
+  for (PackageSource& source : sources) {
+    const auto key = [&] {
+      std::string folder =
+          Utf8FromPath(OutputPlaceFor(source, options).Folder().lexically_normal());
+      std::transform(folder.begin(), folder.end(), folder.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      });
+      return folder;
+    };
+    try {
+      while (!taken.insert(key()).second) {
+        ++source.namesake;
+      }
+    } catch (const RunError&) {
+      // No subfolder can be named after it: it fails on its own in its turn.
+    }
+  }
+}
 
 std::optional<EmbeddedRecord> RecordTracker::Failing(const std::filesystem::path& path) const {
   if (!started_.empty()) {
@@ -124,8 +152,9 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
     if (!selection.Takes(name)) {
       return false;
     }
-    // The folder is made only once there is something to put in it.
-    if (!folderMade) {
+    // The folder is made only once there is something to put in it: not for
+    // a record whose name cannot be written, which ends the run instead.
+    if (!folderMade && ValidOutputName(record)) {
       MakeOutputFolder(place);
       folderMade = true;
     }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "CliOptions.h"
 #include "PackageReader.h"
@@ -52,6 +53,12 @@ class RecordTracker {
   std::size_t seen_ = 0;
   std::deque<EmbeddedRecord> started_;
 };
+
+// With -d: numbers the packages whose subfolders would be one with an
+// earlier package's (two discs' gallery.cil, or a.cil and A.CIL), so that
+// each writes into a folder of its own and none replaces another's files.
+// Letter case does not tell folders apart here, as on Windows.
+void NumberNamesakes(std::vector<PackageSource>& sources, const CliOptions& options);
 
 // Extracts the records `selection` takes from the package at `path` (the
 // source's own path, or where standard input was put). Throws

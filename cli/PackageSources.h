@@ -16,6 +16,9 @@ struct PackageSource {
   // The folder between a folder argument of -r and the package, kept under
   // the output folder with -d so that packages of one name stay apart.
   std::filesystem::path foundUnder;
+  // With -d, for a package whose subfolder another package of the run took
+  // first: the subfolder is "NAME (N)" instead of "NAME".
+  unsigned namesake = 0;
 
   bool IsStandardInput() const { return path == "-"; }
 };

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ExtractPackage.h"
 #include "Interrupt.h"
 #include "OrderedOutput.h"
 #include "PackageSources.h"
@@ -81,7 +82,10 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
   }
 
   std::vector<std::string> searchErrors;
-  const std::vector<PackageSource> sources = FindPackages(options, searchErrors);
+  std::vector<PackageSource> sources = FindPackages(options, searchErrors);
+  if (options.mode == Mode::extract && options.subfolders) {
+    NumberNamesakes(sources, options);
+  }
   for (const std::string& error : searchErrors) {
     std::fprintf(stderr, "korvalin-cli: %s\n", Printable(error).c_str());
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "PackageBuilder.h"
@@ -87,6 +88,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"nothing selected", {"-x", "*", "pkgs/a.cil"}, false},
                       FolderCase{"listing", {"-l", "pkgs/a.cil"}, false}),
     [](const auto& test) { return std::regex_replace(test.param.label, std::regex(" "), "_"); });
+
+// A package whose only record cannot be written writes nothing, so it makes
+// no folder either: not the -o folder, not its -d subfolder.
+TEST_F(CliTest, OutputFolderIsNotMadeForAFileThatCannotBeCreated) {
+  const auto bad = Package("bad.cil", PackageBuilder().Record(u"C:\\", "x"));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-o", "out/deeper", bad},
+        std::vector<std::string>{"-d", "-o", "out/deeper", bad}}) {
+    const auto result = Cli(arguments);
+    EXPECT_EQ(result.exitCode, 1) << arguments[0];
+    EXPECT_NE(result.err.find("Cannot create file "), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(work / "out")) << arguments[0];
+    std::filesystem::remove_all(work / "out");
+  }
+}
 
 TEST_F(CliTest, EachPackageRunsOnItsOwnAndFailuresSayWhy) {
   const auto bad = Package("bad.cil", PackageBuilder().Record(u"kept", "k").Record(u"C:\\", "x"));
@@ -363,6 +379,46 @@ TEST_F(CliTest, RecursiveFindsPackagesAndSubfoldersKeepThemApart) {
   Cli({"-d", "-q", "pkgs/x/a.cil"});
   EXPECT_EQ(FilesIn(work / "pkgs/x/a"), (Files{{"same.wmf", "x"}}));
 }
+
+struct NamesakeCase {
+  std::string label;
+  std::vector<std::string> arguments;  // before the packages
+
+  friend void PrintTo(const NamesakeCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class CliNamesakeTest : public CliTest, public ::testing::WithParamInterface<NamesakeCase> {};
+
+// Two packages of one name from different folders (two discs' gallery.cil)
+// do not share a subfolder: the second would replace the first one's files
+// of the same name without a word. The second gets "gallery (1)", whichever
+// package finishes first.
+TEST_P(CliNamesakeTest, SubfoldersKeepPackagesOfOneNameApart) {
+  const auto first = Package("cd1/gallery.cil", PackageBuilder().Record(u"star.wmf", "cd1"));
+  const auto second = Package("cd2/gallery.cil", PackageBuilder().Record(u"star.wmf", "cd2"));
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.insert(arguments.end(), {"-d", "-q", "-o", "out", first, second});
+  const auto result = Cli(arguments);
+
+  std::multiset<std::string> written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(work / "out")) {
+    if (entry.is_regular_file()) {
+      written.insert(testing::ReadWholeFile(entry.path()));
+    }
+  }
+  EXPECT_EQ(written.count("cd1"), 1u) << result.err;
+  EXPECT_EQ(written.count("cd2"), 1u) << result.err;
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(testing::ReadWholeFile(work / "out/gallery/star.wmf"), "cd1");
+  EXPECT_EQ(testing::ReadWholeFile(work / "out/gallery (1)/star.wmf"), "cd2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CliNamesakeTest,
+                         ::testing::Values(NamesakeCase{"one after the other", {}},
+                                           NamesakeCase{"side by side", {"-j", "2"}}),
+                         [](const auto& test) {
+                           return std::regex_replace(test.param.label, std::regex(" "), "_");
+                         });
 
 // A package's subfolder stays inside the output folder: not its parent by a
 // name like "...cil", not elsewhere through a link in its place.
