@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Korvalin: writes out the files embedded in a clip-gallery package.
+#include "StopSignals.h"
 #include "TApplication.h"
 #include "frmMainUnit.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     return *exitCode;
   }
   TApplication application(argc, argv);
+  const StopSignals stopSignals;
   TfrmMain frmMain;
   frmMain.show();
   if (const std::optional<std::filesystem::path> package = application.PackageArgument()) {

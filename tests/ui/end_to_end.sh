@@ -188,6 +188,63 @@ wait_until_gone "$main" || fail "the window did not close"
 pid=$(last_started "$work")
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 
+# A package whose name is not UTF-8, as copied from an old disc in its own
+# code page: a file manager passes the name's bytes as they are.
+mkdir "$work/pkgs/latin1"
+latin1_package=$work/pkgs/latin1/$'kop\xed karty.cil'
+"$make_demo" "$latin1_package"
+start_korvalin "$latin1_package"
+main=$(wait_for_main_window) || fail "the window did not open for a package named in Latin-1"
+box=$(wait_for_box "$main" 15) || fail "korvalin PACKAGE showed no box for a Latin-1 name"
+expect_equal "korvalin PACKAGE named in Latin-1" "$(box_text "$box")" "Done. 3 files."
+press_ok "$box" || fail "OK did not close the box"
+[[ -f "$work/pkgs/latin1/read me.txt" ]] || fail "nothing was written next to the Latin-1 package"
+wmctrl -i -c "$main"
+wait_until_gone "$main" || fail "the window did not close"
+pid=$(last_started "$work")
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+
+# Stopped by a signal in the middle of a large record (SIGTERM as at
+# shutdown, SIGHUP as when the session ends): the file it was writing goes,
+# whether new under its own name or a temporary one beside a user's old
+# file, which stays as it was. The record is 1 GiB of holes, long enough
+# to copy that the signal lands in the middle of it.
+mkdir "$work/pkgs/signal"
+large=$work/pkgs/signal/large.cil
+{
+  printf 'S\0P\0L\0'
+  head -c 14 /dev/zero
+  printf '\0\0\0\100' # 1 GiB of data
+} >"$large"
+truncate -s $((24 + (1 << 30))) "$large"
+printf 'l\0a\0r\0g\0e\0.\0b\0i\0n\0\0\0' >>"$large"
+for signal in TERM HUP; do
+  rm -f "$work/pkgs/signal/large.bin"
+  writing=large.bin
+  if [[ $signal == HUP ]]; then
+    echo old >"$work/pkgs/signal/large.bin"
+    writing='*.tmp'
+  fi
+  start_korvalin "$large"
+  pid=$(last_started "$work")
+  for _ in $(seq 300); do
+    [[ -n $(find "$work/pkgs/signal" -name "$writing" -size +1M) ]] && break
+    sleep 0.1
+  done
+  kill -"$signal" "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "SIG$signal did not end the program"
+  left=$(find "$work/pkgs/signal" -mindepth 1 ! -name large.cil ! -name large.bin)
+  [[ -z $left ]] || fail "SIG$signal during a run left behind: $left"
+  if [[ $signal == HUP ]]; then
+    expect_equal "the old file after SIG$signal" "$(cat "$work/pkgs/signal/large.bin")" old
+  else
+    [[ ! -e $work/pkgs/signal/large.bin ]] ||
+      fail "SIG$signal left an unfinished large.bin of $(stat -c %s "$work/pkgs/signal/large.bin") bytes"
+  fi
+done
+rm -rf "$work/pkgs/signal"
+
 # Nothing left behind: no settings, history or cache.
 left=$(find "$home" "$xdg/config" "$xdg/data" "$xdg/cache" "$xdg/state" "$xdg/runtime" -mindepth 1)
 [[ -z $left ]] || fail "the program left files behind: $left"

@@ -62,7 +62,8 @@ int& KeepGtkOutOfHome(int& argc) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(KeepGtkOutOfHome(argc), argv) {
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(KeepGtkOutOfHome(argc), argv), argc_(argc), argv_(argv) {
   // No display name: Qt would append it to every window title.
   setApplicationName(QStringLiteral("korvalin"));
   setApplicationVersion(QStringLiteral(KORVALIN_VERSION));
@@ -96,6 +97,13 @@ std::optional<std::filesystem::path> TApplication::PackageArgument() const {
   const std::optional<QString> package = ParseCommandLine(arguments()).package;
   if (!package) {
     return std::nullopt;
+  }
+  // The name's own bytes, which need not be UTF-8 (a name copied from an old
+  // disc in its code page): text made of them has lost what is not.
+  for (int i = 1; i < argc_; ++i) {
+    if (QString::fromLocal8Bit(argv_[i]) == *package) {
+      return std::filesystem::path(argv_[i]);
+    }
   }
   return korvalin::PathFromUtf8(package->toStdString());
 }

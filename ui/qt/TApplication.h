@@ -27,4 +27,9 @@ class TApplication : public QApplication {
 
   // The last resort for an error that a handler let through all the same.
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  // The arguments as Qt left them, their bytes as the system gave them.
+  int& argc_;
+  char** argv_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,8 +16,10 @@ struct WindowClosed {};
 
 // A window's run: extracts `package` into the folder that holds it, reporting
 // to `progress`. Returns the count, or nothing when the window was closed
-// during the run; other errors leave for the window to show.
+// during the run, or `stop` (which may be null) was set: then the file being
+// written is removed. Other errors leave for the window to show.
 std::optional<std::int32_t> ExtractNextToPackage(const std::filesystem::path& package,
-                                                 TExtractProgress& progress);
+                                                 TExtractProgress& progress,
+                                                 const std::atomic<bool>* stop = nullptr);
 
 }  // namespace korvalin::ui
