@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     return *exitCode;
   }
   TApplication application(argc, argv);
-  const StopSignals stopSignals;
+  [[maybe_unused]] const StopSignals stopSignals;
   TfrmMain frmMain;
   frmMain.show();
   if (const std::optional<std::filesystem::path> package = application.PackageArgument()) {

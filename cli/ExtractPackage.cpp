@@ -27,7 +27,8 @@ std::filesystem::path SubfolderName(const std::filesystem::path& package) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
   std::filesystem::path name = lower == ".cil" ? package.stem() : package.filename();
-  if (name.empty() || name == "." || name == "..") {
+  // Windows would hold "a." as "a", the folder of another package.
+  if (name.empty() || name == "." || name == ".." || !SystemCanHold(Utf8FromPath(name))) {
     throw RunError("Cannot create file " + Utf8FromPath(name) +
                    ": no subfolder can be named after this package");
   }
