@@ -36,6 +36,16 @@ fail() {
 [[ -n ${WINEPREFIX:-} ]] || wine_new_prefix "$work/wine"
 wine_start_display "$work/state" 1024x768
 
+# What the system's file dialog may keep of the user's choices: its lists
+# of recent files and folders in the registry, and links in Recent. Read
+# while no wine program runs, so that the registry is on disk.
+dialog_history() {
+  awk '/^\[/ { keep = /Explorer\\\\(ComDlg32|RecentDocs)/; sub(/\] [0-9]+$/, "]") }
+       keep && !/^#time=/' "$WINEPREFIX/user.reg"
+  find "$WINEPREFIX/drive_c/users" -ipath '*/Recent/*' 2>/dev/null | sort
+}
+dialog_history >"$work/history-before"
+
 # Information and usage errors need no window.
 version=$(wine_run "$korvalin" --version | tr -d '\r')
 [[ $version == "korvalin 1.0.0.12" ]] || fail "--version says: $version"
@@ -154,4 +164,10 @@ xdotool key --clearmodifiers alt+F4
 wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
 wine_run reg delete "$desktop" /v LogPixels /f >/dev/null
 [[ $size == 389x162 ]] || fail "at 144 DPI the client area is $size, not 389x162"
+
+# The program keeps no history, its dialog included.
+"$(wine_server)" -w
+dialog_history >"$work/history-after"
+diff -u "$work/history-before" "$work/history-after" >&2 ||
+  fail "the file dialog left the above history behind"
 echo "end_to_end: the window extracted the packages and reported them"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "DialogHistory.h"
 #include "WideText.h"
 #include "WindowTexts.h"
 
@@ -36,6 +37,7 @@ std::optional<std::filesystem::path> TOpenDialog::Execute(HWND owner) const {
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrTitle = title_.c_str();
   dialog.Flags = kOptions;
+  const DialogHistory history;  // put back as it was once the dialog is gone
   if (::GetOpenFileNameW(&dialog) == FALSE) {
     if (::CommDlgExtendedError() != 0) {
       throw std::runtime_error("The file dialog failed");

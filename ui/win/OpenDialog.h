@@ -19,7 +19,8 @@ class TOpenDialog {
   std::optional<std::filesystem::path> Execute(HWND owner) const;
 
   // The OPENFILENAMEW flags the dialog runs with.
-  static constexpr DWORD kOptions = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+  static constexpr DWORD kOptions =
+      OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING | OFN_DONTADDTORECENT;
 
  private:
   std::wstring title_;
