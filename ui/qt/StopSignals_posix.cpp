@@ -47,7 +47,11 @@ StopSignals::StopSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signal : kStopSignals) {
-    sigaction(signal, &action, nullptr);
+    // One ignored from the start (nohup) stays ignored.
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+      sigaction(signal, &action, nullptr);
+    }
   }
 }
 
@@ -59,7 +63,10 @@ StopSignals::~StopSignals() {
   usual.sa_handler = SIG_DFL;
   sigemptyset(&usual.sa_mask);
   for (const int signal : kStopSignals) {
-    sigaction(signal, &usual, nullptr);
+    struct sigaction now {};
+    if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == OnStopSignal) {
+      sigaction(signal, &usual, nullptr);
+    }
   }
   const int readEnd = static_cast<int>(notifier_->socket());
   notifier_.reset();
