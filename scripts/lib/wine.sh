@@ -133,3 +133,13 @@ wine_wait_exit() {
   done
   return 124
 }
+
+# A scratch folder for a test script in `work`, removed when the script exits
+# together with whatever wine started there; in a wine prefix of its own
+# unless WINEPREFIX names one.
+wine_scratch() {
+  work=$(mktemp -d)
+  # shellcheck disable=SC2064 # the folder is fixed now
+  trap "wine_stop '$work/state'; rm -rf '$work'" EXIT
+  [[ -n ${WINEPREFIX:-} ]] || wine_new_prefix "$work/wine"
+}

@@ -14,13 +14,7 @@ command -v script >/dev/null || { echo "console_state: script is not installed" 
 # shellcheck source=SCRIPTDIR/../../scripts/lib/wine.sh
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  wine_stop "$work/state"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[[ -n ${WINEPREFIX:-} ]] || wine_new_prefix "$work/wine"
+wine_scratch
 export WINEDEBUG=${WINEDEBUG:--all}
 
 failures=0

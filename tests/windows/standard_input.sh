@@ -11,13 +11,7 @@ cli=$(realpath "$1")
 # shellcheck source=SCRIPTDIR/../../scripts/lib/wine.sh
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  wine_stop "$work/state"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[[ -n ${WINEPREFIX:-} ]] || wine_new_prefix "$work/wine"
+wine_scratch
 cd "$work"
 
 # One record, "clip.wmf", holding "hello".

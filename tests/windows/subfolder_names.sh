@@ -12,13 +12,7 @@ cli=$(realpath "$1")
 # shellcheck source=SCRIPTDIR/../../scripts/lib/wine.sh
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  wine_stop "$work/state"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[[ -n ${WINEPREFIX:-} ]] || wine_new_prefix "$work/wine"
+wine_scratch
 cd "$work"
 
 # A package of one record "x.wmf" holding TEXT (at most 255 bytes).
