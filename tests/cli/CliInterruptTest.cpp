@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -189,10 +190,16 @@ TEST(CliWithoutThreadsTest, EndsWithoutCrashing) {
   std::string outFolder = (folder / "out").string();
   std::string package = (folder / "p.cil").string();
   char* argv[] = {program.data(), output.data(), outFolder.data(), package.data(), nullptr};
+  // Under AddressSanitizer, the leak check at exit starts a thread of its
+  // own, which the filter refuses too: it is left out of this run.
+  const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string withoutLeakCheck =
+      std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
 
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
+    ::setenv("ASAN_OPTIONS", withoutLeakCheck.c_str(), 1);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (err == -1 || ::dup2(err, STDERR_FILENO) == -1 || !RefuseNewTasks()) {
       std::_Exit(125);
