@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "NativeFile_posix.h"
 #include "PathIdentity.h"
 
 namespace korvalin::cli {
@@ -11,8 +12,7 @@ std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path) {
   if (::stat(path.c_str(), &status) != 0) {
     return std::nullopt;
   }
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
+  return IdentityOf(status);
 }
 
 std::optional<FileIdentity> IdentityOfStandardOutput() {
@@ -20,8 +20,7 @@ std::optional<FileIdentity> IdentityOfStandardOutput() {
   if (::fstat(STDOUT_FILENO, &status) != 0) {
     return std::nullopt;
   }
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
+  return IdentityOf(status);
 }
 
 }  // namespace korvalin::cli

@@ -24,9 +24,7 @@ std::optional<FileIdentity> IdentityOfStandardOutput() {
   if (::GetFileInformationByHandle(::GetStdHandle(STD_OUTPUT_HANDLE), &information) == 0) {
     return std::nullopt;
   }
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return IdentityOf(information);
 }
 
 }  // namespace korvalin::cli

@@ -11,10 +11,8 @@ std::optional<FileFacts> NativeFile::Facts() const {
   if (handle_ == kNone || ::fstat(Descriptor(handle_), &status) != 0) {
     return std::nullopt;
   }
-  return FileFacts{
-      S_ISREG(status.st_mode),
-      static_cast<std::uint64_t>(status.st_size),
-      {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}};
+  return FileFacts{S_ISREG(status.st_mode), static_cast<std::uint64_t>(status.st_size),
+                   IdentityOf(status)};
 }
 
 bool NativeFile::Close() {

@@ -14,8 +14,7 @@ std::optional<FileFacts> NativeFile::Facts() const {
                        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   return FileFacts{regular,
                    (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
-                   {information.dwVolumeSerialNumber,
-                    (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow}};
+                   IdentityOf(information)};
 }
 
 bool NativeFile::Close() {

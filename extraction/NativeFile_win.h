@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "NativeFile.h"
 
 namespace korvalin {
@@ -12,6 +14,12 @@ inline HANDLE SystemHandle(NativeFile::Handle handle) { return reinterpret_cast<
 inline HANDLE SystemHandle(const NativeFile& file) { return SystemHandle(file.Get()); }
 inline NativeFile AdoptHandle(HANDLE handle) {
   return NativeFile(reinterpret_cast<NativeFile::Handle>(handle));
+}
+
+// The file that GetFileInformationByHandle described.
+inline FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber,
+          (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 }  // namespace korvalin

@@ -26,10 +26,6 @@ constexpr std::uint64_t kKernelCopyThreshold = std::uint64_t{1} << 20;
 // What errno says of the call that just failed.
 std::error_code SystemReason() { return {errno, std::generic_category()}; }
 
-FileIdentity IdentityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 int FolderOf(const FolderEntry& entry) { return Descriptor(entry.folder->handle); }
 
 }  // namespace

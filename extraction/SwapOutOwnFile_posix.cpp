@@ -14,9 +14,7 @@ namespace {
 bool IsTheFile(int folder, const std::filesystem::path& name, const FileIdentity& file) {
   struct stat entry {};
   return ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(entry.st_mode) &&
-         FileIdentity{static_cast<std::uint64_t>(entry.st_dev),
-                      static_cast<std::uint64_t>(entry.st_ino)} == file;
+         S_ISREG(entry.st_mode) && IdentityOf(entry) == file;
 }
 
 }  // namespace
