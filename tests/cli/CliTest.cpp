@@ -380,14 +380,19 @@ TEST_F(CliTest, RecursiveFindsPackagesAndSubfoldersKeepThemApart) {
   EXPECT_EQ(FilesIn(work / "pkgs/x/a"), (Files{{"same.wmf", "x"}}));
 }
 
-struct NamesakeCase {
+// Options a run of two packages is given, before the packages.
+struct RunCase {
   std::string label;
-  std::vector<std::string> arguments;  // before the packages
+  std::vector<std::string> arguments;
 
-  friend void PrintTo(const NamesakeCase& c, std::ostream* os) { *os << c.label; }
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class CliNamesakeTest : public CliTest, public ::testing::WithParamInterface<NamesakeCase> {};
+std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& test) {
+  return std::regex_replace(test.param.label, std::regex(" "), "_");
+}
+
+class CliNamesakeTest : public CliTest, public ::testing::WithParamInterface<RunCase> {};
 
 // Two packages of one name from different folders (two discs' gallery.cil)
 // do not share a subfolder: the second would replace the first one's files
@@ -414,11 +419,9 @@ TEST_P(CliNamesakeTest, SubfoldersKeepPackagesOfOneNameApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CliNamesakeTest,
-                         ::testing::Values(NamesakeCase{"one after the other", {}},
-                                           NamesakeCase{"side by side", {"-j", "2"}}),
-                         [](const auto& test) {
-                           return std::regex_replace(test.param.label, std::regex(" "), "_");
-                         });
+                         ::testing::Values(RunCase{"one after the other", {}},
+                                           RunCase{"side by side", {"-j", "2"}}),
+                         RunCaseName);
 
 // A package's subfolder stays inside the output folder: not its parent by a
 // name like "...cil", not elsewhere through a link in its place.
@@ -464,14 +467,7 @@ TEST_F(CliTest, RecursiveSubfoldersNeverLeadOutThroughALink) {
   EXPECT_TRUE(std::filesystem::is_empty(work / "elsewhere"));
 }
 
-struct SiblingCase {
-  std::string label;
-  std::vector<std::string> arguments;  // before the packages
-
-  friend void PrintTo(const SiblingCase& c, std::ostream* os) { *os << c.label; }
-};
-
-class CliSiblingPackageTest : public CliTest, public ::testing::WithParamInterface<SiblingCase> {};
+class CliSiblingPackageTest : public CliTest, public ::testing::WithParamInterface<RunCase> {};
 
 // A record named after another package of the same run is refused as one
 // named after its own package is: otherwise the first package replaces the
@@ -493,12 +489,10 @@ TEST_P(CliSiblingPackageTest, NoPackageOfTheRunIsReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CliSiblingPackageTest,
-                         ::testing::Values(SiblingCase{"one after the other", {"-q"}},
-                                           SiblingCase{"side by side", {"-q", "-j", "2"}},
-                                           SiblingCase{"found in a folder", {"-q", "-r", "pkgs"}}),
-                         [](const auto& test) {
-                           return std::regex_replace(test.param.label, std::regex(" "), "_");
-                         });
+                         ::testing::Values(RunCase{"one after the other", {"-q"}},
+                                           RunCase{"side by side", {"-q", "-j", "2"}},
+                                           RunCase{"found in a folder", {"-q", "-r", "pkgs"}}),
+                         RunCaseName);
 
 TEST_F(CliTest, ParallelJobsPrintWhatOneJobPrints) {
   std::vector<std::string> packages;
