@@ -4,12 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ExtractEmbeddedFiles.h"
-#include "NativeFile.h"
+#include "KeptFiles.h"
 #include "OnConflict.h"
 
 namespace korvalin::cli {
@@ -36,7 +37,7 @@ struct CliOptions {
   const std::atomic<bool>* stop = nullptr;
   // The packages of the whole run, as they were at its start: no package's
   // record replaces another of them before or while it is read.
-  std::vector<FileIdentity> packagesOfTheRun;
+  std::shared_ptr<const FileSet> packagesOfTheRun;
 };
 
 }  // namespace korvalin::cli

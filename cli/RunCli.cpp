@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -113,7 +114,7 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
   CliOptions runOptions = options;
   runOptions.stop = &interrupts.Requested();
   if (options.mode == Mode::extract) {
-    runOptions.packagesOfTheRun = IdentitiesOf(sources);
+    runOptions.packagesOfTheRun = std::make_shared<const FileSet>(IdentitiesOf(sources));
   }
 
   OrderedOutput output(stdout, stderr, sources.size());

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "EmbeddedRecord.h"
 #include "ExtractProgress.h"
+#include "KeptFiles.h"
 #include "NativeFile.h"
 #include "OnConflict.h"
 #include "PackageBlocks.h"
@@ -62,7 +64,8 @@ struct ExtractOptions {
   // Files that no record may replace besides the package itself, such as
   // the other packages of a run of several: a record whose name reaches one
   // fails with "Cannot create file <name>", as one naming the package does.
-  std::vector<FileIdentity> keptFiles;
+  // Made once, it is shared by every run that is given it.
+  std::shared_ptr<const FileSet> keptFiles;
 };
 
 // Writes out every file embedded in the package at `path` and returns how

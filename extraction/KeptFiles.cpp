@@ -13,13 +13,11 @@ bool Before(const FileIdentity& a, const FileIdentity& b) {
 
 }  // namespace
 
-KeptFiles::KeptFiles(const FileIdentity& package, std::vector<FileIdentity> others)
-    : sorted_(std::move(others)) {
-  sorted_.push_back(package);
+FileSet::FileSet(std::vector<FileIdentity> files) : sorted_(std::move(files)) {
   std::sort(sorted_.begin(), sorted_.end(), Before);
 }
 
-bool KeptFiles::Contains(const FileIdentity& file) const {
+bool FileSet::Contains(const FileIdentity& file) const {
   return std::binary_search(sorted_.begin(), sorted_.end(), file, Before);
 }
 

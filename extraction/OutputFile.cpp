@@ -119,7 +119,7 @@ void OutputFile::Discard() {
 }
 
 OutputFolder::OutputFolder(std::filesystem::path folder, const PackageFile& package,
-                           std::vector<FileIdentity> keptFiles)
+                           std::shared_ptr<const FileSet> keptFiles)
     : folderPath_(std::move(folder)),
       kept_(package.Identity(), std::move(keptFiles)),
       nextTemporary_(std::random_device()()),

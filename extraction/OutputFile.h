@@ -100,10 +100,10 @@ class OutputFile {
 // The folder a run writes into.
 class OutputFolder {
  public:
-  // `package`, and every file in `keptFiles`, is never replaced, whatever
-  // name reaches it.
+  // `package`, and every file in `keptFiles` (which may be none), is never
+  // replaced, whatever name reaches it.
   OutputFolder(std::filesystem::path folder, const PackageFile& package,
-               std::vector<FileIdentity> keptFiles = {});
+               std::shared_ptr<const FileSet> keptFiles = nullptr);
 
   // Creates `name` according to `onConflict`. Returns nothing when the name
   // is taken and the record is to be skipped. With `afterUnfinished` (a file

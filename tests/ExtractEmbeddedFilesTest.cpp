@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "ErrorOf.h"
 #include "ExtractEmbeddedFiles.h"
@@ -236,7 +238,8 @@ TEST_F(ExtractTest, NeverWritesOverAKeptFile) {
     names.push_back("soft.cil");  // not where the system has no symbolic links (wine)
   }
   ExtractOptions options;
-  options.keptFiles.push_back(PackageFile(out / "other.cil").Identity());
+  options.keptFiles =
+      std::make_shared<const FileSet>(std::vector{PackageFile(out / "other.cil").Identity()});
   for (const std::string& name : names) {
     const std::u16string storedName(name.begin(), name.end());
     EXPECT_EQ(ErrorOf([&] {
