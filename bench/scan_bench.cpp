@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MarkerScanner.h"
+#include "MarkerSearch.h"
 #include "ReferenceModel.h"
 
 namespace {

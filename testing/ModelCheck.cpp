@@ -6,7 +6,7 @@
 
 #include "ExtractEmbeddedFiles.h"
 #include "ExtractError.h"
-#include "MarkerScanner.h"
+#include "MarkerSearch.h"
 #include "RecordLayout.h"
 #include "TempFolder.h"
 
@@ -41,8 +41,7 @@ std::string CheckAgainstModel(std::span<const unsigned char> bytes, std::size_t 
   ExtractOptions options;
   options.outputFolder = out;
   options.scanBlockSize = blockSize;
-  options.maxOutputRatio = limit.ratio;
-  options.outputAllowance = limit.allowance;
+  options.outputLimit = {limit.ratio, limit.allowance};
   options.threads = threads;
   std::vector<std::uint64_t> met;
   options.select = [&met](const EmbeddedRecord& record, const std::string&) {

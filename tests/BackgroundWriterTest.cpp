@@ -14,6 +14,7 @@
 #include "ExtractEmbeddedFiles.h"
 #include "PackageBuilder.h"
 #include "RecordingProgress.h"
+#include "RunInterrupted.h"
 #include "TempFolder.h"
 
 namespace korvalin {
@@ -78,12 +79,19 @@ Outcome RunWith(const fs::path& package, const Setup& setup, unsigned threads) {
   options.select = [&](const EmbeddedRecord&, const std::string& name) {
     return setup.leaveOut.find(name) == std::string::npos;
   };
-  options.onRecord = [&](const EmbeddedRecord& record, const std::optional<std::string>& as) {
-    progress.calls.push_back("record " + std::to_string(record.markerOffset) + " as " +
-                             as.value_or("(skipped)"));
-  };
-  options.onLeftOut = [&](const EmbeddedRecord& record, const std::string& name) {
-    progress.calls.push_back("left out " + std::to_string(record.markerOffset) + " " + name);
+  options.onRecord = [&](const EmbeddedRecord& record, const RecordOutcome& outcome) {
+    const std::string offset = std::to_string(record.markerOffset);
+    switch (outcome.kind) {
+      case RecordOutcome::Kind::written:
+        progress.calls.push_back("record " + offset + " as " + outcome.name);
+        return;
+      case RecordOutcome::Kind::skipped:
+        progress.calls.push_back("record " + offset + " as (skipped)");
+        return;
+      case RecordOutcome::Kind::leftOut:
+        progress.calls.push_back("left out " + offset + " " + outcome.name);
+        return;
+    }
   };
   Outcome outcome;
   outcome.error = ErrorOf([&] {
@@ -177,7 +185,7 @@ TEST_P(EndedEarlyTest, LeavesWholeFilesOfTheRecordsBefore) {
   options.scanBlockSize = kScanBlockSize;
   options.threads = 2;
   options.stop = &stop;
-  options.onRecord = [&](const EmbeddedRecord&, const std::optional<std::string>&) {
+  options.onRecord = [&](const EmbeddedRecord&, const RecordOutcome&) {
     if (++reported == kStopAfter) {
       if (GetParam().throwFromCallback) {
         throw CallerGaveUp{};

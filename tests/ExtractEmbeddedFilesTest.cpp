@@ -270,8 +270,9 @@ TEST_P(ExtractConflictTest, HandlesExistingFilesAsAsked) {
   ExtractOptions options;
   options.onConflict = GetParam().onConflict;
   std::vector<std::string> reported;
-  options.onRecord = [&](const EmbeddedRecord& record, const std::optional<std::string>& as) {
-    reported.push_back(record.storedName + " -> " + as.value_or("(skipped)"));
+  options.onRecord = [&](const EmbeddedRecord& record, const RecordOutcome& outcome) {
+    reported.push_back(record.storedName + " -> " +
+                       (outcome.kind == RecordOutcome::Kind::written ? outcome.name : "(skipped)"));
   };
   const PackageBuilder package = PackageBuilder()
                                      .Record(u"clip.wmf", "A")

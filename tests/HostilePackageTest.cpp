@@ -37,10 +37,9 @@ TEST(OutputLimitTest, NestedRecordsStopAtTheLimit) {
   SilentProgress progress;
   ExtractOptions options;
   options.outputFolder = out.Path();
-  options.maxOutputRatio = 10;
-  options.outputAllowance = 0;
+  options.outputLimit = {10, 0};
   std::uint64_t written = 0;
-  options.onRecord = [&](const EmbeddedRecord& record, const std::optional<std::string>&) {
+  options.onRecord = [&](const EmbeddedRecord& record, const RecordOutcome&) {
     written += record.dataSize;
   };
   EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(packages / "bomb.cil", progress, options); }),

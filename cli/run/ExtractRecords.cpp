@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "ExtractRecords.h"
+
+#include <memory>
+#include <string>
+
+#include "ExtractEmbeddedFiles.h"
+#include "OutputFileName.h"
+#include "OutputPlace.h"
+#include "Printable.h"
+#include "RecordData.h"
+#include "Utf8Path.h"
+
+namespace korvalin::cli {
+
+std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSource& source,
+                            const Selection& selection, const CliOptions& options,
+                            const TerminalProgress::Columns& progressColumns, Report& report) {
+  const OutputPlace place = OutputPlaceFor(source, options);
+  const std::filesystem::path folder = place.Folder();
+  bool folderMade = false;
+  const PackageFile* data = nullptr;  // the package the run reads, for the manifest's digests
+
+  ExtractOptions extractOptions;
+  extractOptions.outputFolder = folder;
+  extractOptions.onConflict = options.onConflict;
+  extractOptions.outputLimit = options.outputLimit;
+  extractOptions.stop = options.stop;
+  extractOptions.keptFiles = options.packagesOfTheRun;
+  extractOptions.onOpened = [&data](const PackageFile& package) { data = &package; };
+  extractOptions.select = [&](const EmbeddedRecord& record, const std::string& name) {
+    if (!selection.Takes(name)) {
+      return false;
+    }
+    // The folder is made only once there is something to put in it: not for
+    // a record whose name cannot be written, which ends the run instead.
+    if (!folderMade && ValidOutputFileName(record.storedName)) {
+      MakeOutputFolder(place);
+      folderMade = true;
+    }
+    return true;
+  };
+  extractOptions.onRecord = [&](const EmbeddedRecord& record, const RecordOutcome& outcome) {
+    switch (outcome.kind) {
+      case RecordOutcome::Kind::leftOut:
+        report.Deselected(record, ValidOutputFileName(record.storedName));
+        return;
+      case RecordOutcome::Kind::skipped:
+        report.SkippedAsExisting(record, outcome.name);
+        return;
+      case RecordOutcome::Kind::written:
+        break;
+    }
+    std::string type;
+    std::string sha256;
+    if (options.format == Format::json) {
+      type = ContentTypeOf(*data, record);
+      sha256 = Sha256Of(*data, record);
+    }
+    const std::string shownPath =
+        folder == "." ? outcome.name : Utf8FromPath(folder / PathFromUtf8(outcome.name));
+    report.Written(record, outcome.name, shownPath, type, sha256);
+  };
+
+  std::unique_ptr<TExtractProgress> progress;
+  if (progressColumns) {
+    progress = std::make_unique<TerminalProgress>(stderr, Printable(source.shown), progressColumns);
+  } else {
+    progress = std::make_unique<SilentProgress>();
+  }
+  return ExtractEmbeddedFiles(path, *progress, extractOptions);
+}
+
+}  // namespace korvalin::cli
