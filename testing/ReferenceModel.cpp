@@ -148,7 +148,8 @@ ModelRun RunModel(std::span<const unsigned char> package, const ModelLimit& limi
     total += dataSize;
     if (limit.ratio != 0 && total > limit.ratio * size + limit.allowance) {
       return fail("Output limit exceeded: the package writes more than " +
-                  std::to_string(limit.ratio) + " times its size");
+                  std::to_string(limit.ratio) + " times its size (" +
+                  std::to_string(limit.ratio * size + limit.allowance) + " bytes)");
     }
     run.written.push_back({name, data});
   }

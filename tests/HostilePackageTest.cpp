@@ -43,7 +43,8 @@ TEST(OutputLimitTest, NestedRecordsStopAtTheLimit) {
     written += record.dataSize;
   };
   EXPECT_EQ(ErrorOf([&] { ExtractEmbeddedFiles(packages / "bomb.cil", progress, options); }),
-            "Output limit exceeded: the package writes more than 10 times its size");
+            "Output limit exceeded: the package writes more than 10 times its size (" +
+                std::to_string(10 * package.Size()) + " bytes)");
   EXPECT_GT(written, 0u);
   EXPECT_LE(written, 10 * package.Size());
 }

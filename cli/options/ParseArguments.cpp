@@ -42,7 +42,7 @@ package unless -o says otherwise. PACKAGE may be "-" for standard input.
       --on-conflict MODE    when a file of the same name exists: overwrite
                             (default), skip, or rename to "name (1).ext"
       --max-output-ratio N  stop a run that would write more than N times the
-                            package's size plus 1 GiB (default 100; 0 = none)
+                            package's size (default 100; 0 = none)
   -j, --jobs N              extract N packages at once (default 1)
   -q, --quiet               no progress bar and no "Done." lines
   -h, --help                print this help and exit

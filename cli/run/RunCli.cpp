@@ -18,6 +18,7 @@
 #include "OutputPlace.h"
 #include "PackageSources.h"
 #include "ParseArguments.h"
+#include "PathIdentity.h"
 #include "Printable.h"
 #include "RunInterrupted.h"
 #include "RunPackage.h"
@@ -113,8 +114,15 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
   const InterruptWatch& interrupts = *watch;
   CliOptions runOptions = options;
   runOptions.stop = &interrupts.Requested();
-  if (options.mode == Mode::extract) {
-    runOptions.packagesOfTheRun = std::make_shared<const FileSet>(IdentitiesOf(sources));
+  // No record replaces a package of the run, and nothing the run prints
+  // lands in one, whatever the mode.
+  runOptions.packagesOfTheRun = std::make_shared<const FileSet>(IdentitiesOf(sources));
+  if (const auto out = IdentityOfStandardOutput();
+      out && runOptions.packagesOfTheRun->Contains(*out)) {
+    std::fprintf(stderr,
+                 "korvalin-cli: standard output is a package of this run: nothing is written "
+                 "into it\n");
+    return kFailed;
   }
 
   OrderedOutput output(stdout, stderr, sources.size());

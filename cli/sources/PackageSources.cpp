@@ -55,6 +55,10 @@ std::vector<FileIdentity> IdentitiesOf(const std::vector<PackageSource>& sources
   std::vector<FileIdentity> identities;
   for (const PackageSource& source : sources) {
     if (source.IsStandardInput()) {
+      // A plain file behind "-" is kept like a named package.
+      if (const std::optional<FileIdentity> identity = IdentityOfStandardInput()) {
+        identities.push_back(*identity);
+      }
       continue;
     }
     // One that is not there fails on its own when its turn comes.

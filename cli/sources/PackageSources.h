@@ -29,8 +29,8 @@ struct PackageSource {
 std::vector<PackageSource> FindPackages(const CliOptions& options,
                                         std::vector<std::string>& errors);
 
-// The files of those packages as they are now; standard input is not among
-// them.
+// The files of those packages as they are now, standard input's among them
+// where it is a plain file.
 std::vector<FileIdentity> IdentitiesOf(const std::vector<PackageSource>& sources);
 
 }  // namespace korvalin::cli

@@ -16,4 +16,7 @@ std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path);
 // tell.
 std::optional<FileIdentity> IdentityOfStandardOutput();
 
+// The plain file that standard input reads, if it is one.
+std::optional<FileIdentity> IdentityOfStandardInput();
+
 }  // namespace korvalin::cli

@@ -23,4 +23,12 @@ std::optional<FileIdentity> IdentityOfStandardOutput() {
   return IdentityOf(status);
 }
 
+std::optional<FileIdentity> IdentityOfStandardInput() {
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return IdentityOf(status);
+}
+
 }  // namespace korvalin::cli

@@ -27,4 +27,15 @@ std::optional<FileIdentity> IdentityOfStandardOutput() {
   return IdentityOf(information);
 }
 
+std::optional<FileIdentity> IdentityOfStandardInput() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(input) != FILE_TYPE_DISK ||
+      ::GetFileInformationByHandle(input, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return IdentityOf(information);
+}
+
 }  // namespace korvalin::cli

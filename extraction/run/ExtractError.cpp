@@ -21,9 +21,10 @@ ExtractError ExtractError::StreamWriteError(std::error_code reason) {
   return {Kind::streamWrite, "Stream write error", reason};
 }
 
-ExtractError ExtractError::OutputLimitExceeded(std::uint64_t ratio) {
+ExtractError ExtractError::OutputLimitExceeded(std::uint64_t ratio, std::uint64_t limit) {
   return {Kind::outputLimitExceeded, "Output limit exceeded: the package writes more than " +
-                                         std::to_string(ratio) + " times its size"};
+                                         std::to_string(ratio) + " times its size (" +
+                                         std::to_string(limit) + " bytes)"};
 }
 
 }  // namespace korvalin

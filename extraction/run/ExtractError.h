@@ -34,7 +34,7 @@ class ExtractError : public std::runtime_error {
   static ExtractError OutOfMemory();
   static ExtractError CannotCreateFile(const std::string& name, std::error_code reason = {});
   static ExtractError StreamWriteError(std::error_code reason = {});
-  static ExtractError OutputLimitExceeded(std::uint64_t ratio);
+  static ExtractError OutputLimitExceeded(std::uint64_t ratio, std::uint64_t limit);
 
   Kind GetKind() const { return kind_; }
   // Empty when the system gave no reason.

@@ -6,14 +6,16 @@
 namespace korvalin {
 
 // How much a run may write: at most `ratio` times the package's size plus
-// `allowance`, in all. Nested records make a crafted package write far more
-// than its own size. A ratio of 0 means no limit.
+// `allowance`, in all. A package without nested records writes no more than
+// its own size, but nested records make a crafted one write far more. With
+// no allowance, runs of many packages write no more than `ratio` times the
+// size of all of them together, however small each is. A ratio of 0 means
+// no limit.
 struct OutputLimit {
   static constexpr std::uint64_t kDefaultRatio = 100;
-  static constexpr std::uint64_t kDefaultAllowance = std::uint64_t{1} << 30;
 
   std::uint64_t ratio = kDefaultRatio;
-  std::uint64_t allowance = kDefaultAllowance;
+  std::uint64_t allowance = 0;
 };
 
 // What is left of a run's limit as it writes.
@@ -27,6 +29,7 @@ class OutputBudget {
 
  private:
   std::uint64_t ratio_;
+  std::uint64_t limit_;
   std::uint64_t left_;
 };
 

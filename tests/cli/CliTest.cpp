@@ -104,6 +104,37 @@ TEST_F(CliTest, OutputFolderIsNotMadeForAFileThatCannotBeCreated) {
   }
 }
 
+// Small packages of nested records, each writing a thousand times its size:
+// a run of several together writes no more than the limit allows for all of
+// them, not a fixed allowance for each.
+TEST_F(CliTest, OutputLimitHoldsForSmallPackagesAndTheRunTogether) {
+  constexpr std::size_t kRecords = 2000;
+  constexpr std::size_t kStride = 30;
+  PackageBuilder nested;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    const std::size_t dataOffset = nested.Size() + 24;
+    nested.RecordHeader(static_cast<std::uint32_t>(kRecords * kStride - dataOffset))
+        .Fill(kStride - 24, 'd');
+  }
+  nested.Name(u"n");
+  std::vector<std::string> arguments{"-q", "-d", "-o", "out"};
+  for (const char* name : {"a.cil", "b.cil", "c.cil"}) {
+    arguments.push_back(Package(name, nested));
+  }
+  const auto result = Cli(arguments);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("pkgs/a.cil: Output limit exceeded: the package writes more than 100 "
+                            "times its size (" +
+                            std::to_string(100 * nested.Size()) + " bytes)"),
+            std::string::npos)
+      << result.err;
+  std::uintmax_t written = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(work / "out")) {
+    written += entry.is_regular_file() ? entry.file_size() : 0;
+  }
+  EXPECT_LE(written, 3 * 100 * nested.Size());
+}
+
 TEST_F(CliTest, EachPackageRunsOnItsOwnAndFailuresSayWhy) {
   const auto bad = Package("bad.cil", PackageBuilder().Record(u"kept", "k").Record(u"C:\\", "x"));
   const auto result = Cli({"-o", "out", Package("a.cil", TwoClips()), "pkgs/missing.cil", bad,

@@ -68,16 +68,37 @@ expect "package from /dev/stdin" 1 \
 # Standard output that is the package itself (opened for writing without
 # truncating it, or for appending) is refused, as cat refuses its input as
 # its output: the package stays as it was.
-for redirection in '1<>own.cil' '>>own.cil'; do
-  cp demo.cil own.cil
-  status=0
-  cli=$cli bash -c '"$cli" -p own.cil '"$redirection" 2>/dev/null || status=$?
-  if ! cmp -s demo.cil own.cil || [[ $status == 0 ]]; then
-    echo "streams: -p own.cil $redirection: status $status; changed or not refused" >&2
-    failures=$((failures + 1))
-  fi
+# So is standard output that is any package of the run, in every mode.
+for run in '-p own.cil' '-l own.cil' '-l --json own.cil' '--json -o out own.cil' \
+  '-o out own.cil' '-p demo.cil own.cil' '-l demo.cil own.cil'; do
+  for redirection in '1<>own.cil' '>>own.cil'; do
+    cp demo.cil own.cil
+    status=0
+    cli=$cli bash -c '"$cli" '"$run $redirection" 2>/dev/null || status=$?
+    if ! cmp -s demo.cil own.cil || [[ $status == 0 ]]; then
+      echo "streams: $run $redirection: status $status; changed or not refused" >&2
+      failures=$((failures + 1))
+    fi
+  done
 done
-rm -f own.cil
+rm -rf own.cil out
+
+# A plain file behind "-" is kept like a named package: a record named
+# after it cannot replace it.
+{
+  printf 'S\0P\0L\0'
+  head -c 14 /dev/zero
+  printf '\1\0\0\0x'
+  printf 'b\0.\0c\0i\0l\0\0\0'
+} >a.cil
+cp demo.cil b.cil
+status=0
+"$cli" -q -o . - a.cil <b.cil 2>/dev/null || status=$?
+if ! cmp -s demo.cil b.cil || [[ $status == 0 ]]; then
+  echo "streams: a record replaced the package read from standard input (status $status)" >&2
+  failures=$((failures + 1))
+fi
+rm -f a.cil b.cil
 
 # A package that is no plain file (a named pipe, what <(...) gives) is
 # refused; the message says why, as it does for a folder.
