@@ -85,8 +85,9 @@ void ReportStartFailure(QtMsgType type, const QMessageLogContext& context, const
         "is set\n",
         stderr);
   } else {
-    std::fprintf(stderr, "korvalin: the window cannot be shown: %s\n",
-                 message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
+    // Qt's own reasons are on the lines before; its last word advises
+    // reinstalling, which does not help.
+    std::fputs("korvalin: the window cannot be shown: the display could not be opened\n", stderr);
   }
   std::fflush(stderr);
   std::_Exit(1);
