@@ -66,13 +66,16 @@ chmod 700 "$xdg/runtime"
 # installed), which writes into the home folders. It has no session bus
 # unless session_bus holds one's address: then a bus library would start
 # one of its own (dbus-launch is installed), which the program must not.
+# Each component is a window of its own, for its geometry, unless
+# alien_widgets is set.
 session_bus=
 start_korvalin() {
   HOME=$home XDG_CONFIG_HOME=$xdg/config XDG_DATA_HOME=$xdg/data XDG_CACHE_HOME=$xdg/cache \
     XDG_STATE_HOME=$xdg/state XDG_RUNTIME_DIR=$xdg/runtime XDG_CURRENT_DESKTOP=GNOME \
     QT_QPA_PLATFORM=xcb QT_USE_NATIVE_WINDOWS=1 \
-    start_in_background "$work" env -u DBUS_SESSION_BUS_ADDRESS -C "$home" \
-    ${session_bus:+DBUS_SESSION_BUS_ADDRESS=$session_bus} "$korvalin" "$@" 2>>"$work/korvalin.log"
+    start_in_background "$work" env -C "$home" -u DBUS_SESSION_BUS_ADDRESS \
+    ${alien_widgets:+-u QT_USE_NATIVE_WINDOWS} ${session_bus:+DBUS_SESSION_BUS_ADDRESS=$session_bus} \
+    "$korvalin" "$@" 2>>"$work/korvalin.log"
 }
 
 # Prints the ids of bus daemons started for the scratch home: one started
@@ -150,6 +153,71 @@ wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
 sleep 0.5
 expect_caption_whole "$main" "the window"
 
+# A typed name that does not exist: the dialog takes it, the run fails.
+choose_in_open_dialog "$main" "$work/pkgs/missing.cil" || fail "the dialog refused a new name"
+box=$(wait_for_box "$main" 15) || fail "no error box for a missing package"
+# The scratch folder's random name does not read back reliably, nor does the
+# error icon before the text.
+text=$(box_text "$box")
+[[ $text =~ Cannot\ open\ file\ /.*/pkgs/missing\.cil\.$ ]] || fail "the error box says: $text"
+expect_caption_whole "$box" "the error box"
+press_ok "$box" || fail "OK did not close the error box"
+
+# Markup in a name is shown as it is, not as a heading in red.
+choose_in_open_dialog "$main" "$work/pkgs/<h1><font color=red>BIG.cil" ||
+  fail "the dialog refused a name with markup"
+box=$(wait_for_box "$main" 15) || fail "no error box for a name with markup"
+text=$(box_text "$box")
+# The text wraps before "color": its first line ends in the name's first tags.
+[[ $text == *'/pkgs/<h1><font' ]] || fail "the markup in a name did not show as text: $text"
+press_ok "$box" || fail "OK did not close the error box"
+
+# Maximised through the window manager: the client grows, the bar stretches,
+# labels and bar keep to the bottom edge. Restored: the form's size again.
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+for _ in $(seq 50); do
+  read -r _ _ width height < <(client_geometry "$main")
+  ((width > 259 && height > 108)) && break
+  sleep 0.1
+done
+((width > 259 && height > 108)) || fail "maximising left the window at ${width}x${height}"
+sleep 0.3
+expect_layout "$main" "$width" "$height"
+wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
+for _ in $(seq 50); do
+  read -r _ _ width height < <(client_geometry "$main")
+  [[ ${width}x${height} == 259x108 ]] && break
+  sleep 0.1
+done
+expect_equal "size after restoring" "${width}x${height}" "259x108"
+sleep 0.3
+expect_layout "$main" 259 108
+
+# Dragging the frame's bottom-right grip or its right edge does not resize it
+# (openbox resizes a window that allows it with either).
+read -r x y width height < <(client_geometry "$main")
+drag_pointer "$((x + width - 2))" "$((y + height + 3))" 120 90
+sleep 0.3
+read -r _ _ width height < <(client_geometry "$main")
+expect_equal "size after dragging the grip" "${width}x${height}" "259x108"
+drag_pointer "$((x + width))" "$((y + height / 2))" 100 0
+sleep 0.3
+read -r _ _ width height < <(client_geometry "$main")
+expect_equal "size after dragging the edge" "${width}x${height}" "259x108"
+
+wmctrl -i -c "$main"
+wait_until_gone "$main" || fail "the window did not close"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end with its window"
+
+# The runs, the keyboard and the dialog in a window drawn as by default:
+# its components drawn into it, not each a window of its own (as above, to
+# read their geometry), which hid the count's blinking.
+alien_widgets=1 start_korvalin
+pid=$(last_started "$work")
+main=$(wait_for_main_window) || fail "the window did not open a second time"
+sleep 0.5
+
 # A package of many records through the real dialog. The bound catches a run
 # that the dialog slows down tenfold or more, nothing finer. During the run
 # the count is readable in every frame sampled, never blank or half drawn.
@@ -223,62 +291,7 @@ expect_equal "two.cil by its bare name" "$(box_text "$box")" "Done. 3 files."
 press_ok "$box" || fail "OK did not close the box for two.cil"
 [[ -f "$work/pkgs/sub/read me.txt" ]] || fail "the bare name two.cil was not read from pkgs/sub"
 
-# A typed name that does not exist: the dialog takes it, the run fails.
-choose_in_open_dialog "$main" "$work/pkgs/missing.cil" || fail "the dialog refused a new name"
-box=$(wait_for_box "$main" 15) || fail "no error box for a missing package"
-# The scratch folder's random name does not read back reliably, nor does the
-# error icon before the text.
-text=$(box_text "$box")
-[[ $text =~ Cannot\ open\ file\ /.*/pkgs/missing\.cil\.$ ]] || fail "the error box says: $text"
-expect_caption_whole "$box" "the error box"
-press_ok "$box" || fail "OK did not close the error box"
-
-# Markup in a name is shown as it is, not as a heading in red.
-choose_in_open_dialog "$main" "$work/pkgs/<h1><font color=red>BIG.cil" ||
-  fail "the dialog refused a name with markup"
-box=$(wait_for_box "$main" 15) || fail "no error box for a name with markup"
-text=$(box_text "$box")
-# The text wraps before "color": its first line ends in the name's first tags.
-[[ $text == *'/pkgs/<h1><font' ]] || fail "the markup in a name did not show as text: $text"
-press_ok "$box" || fail "OK did not close the error box"
-
-# Maximised through the window manager: the client grows, the bar stretches,
-# labels and bar keep to the bottom edge. Restored: the form's size again.
-wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
-for _ in $(seq 50); do
-  read -r _ _ width height < <(client_geometry "$main")
-  ((width > 259 && height > 108)) && break
-  sleep 0.1
-done
-((width > 259 && height > 108)) || fail "maximising left the window at ${width}x${height}"
-sleep 0.3
-expect_layout "$main" "$width" "$height"
-wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
-for _ in $(seq 50); do
-  read -r _ _ width height < <(client_geometry "$main")
-  [[ ${width}x${height} == 259x108 ]] && break
-  sleep 0.1
-done
-expect_equal "size after restoring" "${width}x${height}" "259x108"
-sleep 0.3
-expect_layout "$main" 259 108
-
-# Dragging the frame's bottom-right grip or its right edge does not resize it
-# (openbox resizes a window that allows it with either).
-read -r x y width height < <(client_geometry "$main")
-drag_pointer "$((x + width - 2))" "$((y + height + 3))" 120 90
-sleep 0.3
-read -r _ _ width height < <(client_geometry "$main")
-expect_equal "size after dragging the grip" "${width}x${height}" "259x108"
-drag_pointer "$((x + width))" "$((y + height / 2))" 100 0
-sleep 0.3
-read -r _ _ width height < <(client_geometry "$main")
-expect_equal "size after dragging the edge" "${width}x${height}" "259x108"
-
-wmctrl -i -c "$main"
-wait_until_gone "$main" || fail "the window did not close"
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end with its window"
+close_korvalin "$main"
 
 # Without a session bus, none was started for the program.
 [[ ! -e $home/.dbus ]] || fail "the program left a bus address in $home/.dbus"
