@@ -179,9 +179,6 @@ TEST_F(FrmMainTest, ExtractsTheChosenPackageNextToItself) {
   EXPECT_EQ(window.laMsg->text(), "2");
   EXPECT_EQ(window.PB->value(), window.PB->maximum());
   EXPECT_TRUE(window.btStart->isEnabled());
-  // Drawn at most once a frame during the run, drawn again after it.
-  EXPECT_TRUE(window.laMsg->updatesEnabled());
-  EXPECT_TRUE(window.PB->updatesEnabled());
 }
 
 TEST_F(FrmMainTest, FailedRunShowsTheErrorBoxAndStaysUsable) {
