@@ -69,5 +69,7 @@ expect_line "progress bar|Progress|" "the bar is named"
 expect_line "label|Files: 3|labelled by Files:" "the count says what it counts, labelled by \"Files:\""
 files_line=$(grep -nxF "label|Files:|" <<<"$tree" | cut -d: -f1 | head -n 1)
 count_line=$(grep -nxF "label|Files: 3|labelled by Files:" <<<"$tree" | cut -d: -f1)
-[[ -n $files_line ]] && ((files_line < count_line)) || fail "\"Files:\" does not come before the count"
+if [[ -z $files_line ]] || ((files_line > count_line)); then
+  fail "\"Files:\" does not come before the count"
+fi
 echo "accessibility: the window passed"
