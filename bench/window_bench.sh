@@ -19,7 +19,7 @@ korvalin=$1
 cli=$2
 many_records=$3
 runs=${4:-7}
-records=${5:-10000}
+records=${5:-20000}
 
 lib=$(dirname "$0")/../scripts/lib
 # shellcheck source=../scripts/lib/xvfb.sh
@@ -135,4 +135,4 @@ for i in "${!ratios[@]}"; do
     'BEGIN { printf "%.2f", (w - f) / c }')
 done
 echo "median of the paired ratios, (window - fixed start-up) / cli: $(median "${ratios[@]}")"
-echo "target: the window takes at most 2x the CLI plus a fixed start-up"
+echo "target: the window takes at most 1.5x the CLI"

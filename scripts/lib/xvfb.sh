@@ -8,7 +8,8 @@
 #   start_openbox WORK             starts openbox, with its own home inside WORK,
 #                                  and waits until it manages windows
 #   start_in_background WORK CMD.. starts CMD in the background, to be stopped
-#                                  by stop_started
+#                                  by stop_started; it reads the caller's
+#                                  standard input
 #   last_started WORK              prints the pid of the newest of them
 #   stop_started WORK              ends everything started above, newest first
 #   wait_for_window REGEX [IDS]    prints the id of a visible window whose name
@@ -31,7 +32,8 @@
 start_in_background() {
   local work=$1
   shift
-  "$@" &
+  # Explicitly, or a background command would read /dev/null.
+  "$@" <&0 &
   echo "$!" >>"$work/started.pids"
 }
 

@@ -16,6 +16,9 @@ class BoxWatcher {
     QString text;
     QMessageBox::Icon icon;
     qsizetype buttons;
+    Qt::TextFormat format;
+    QPixmap iconPixmap;
+    qreal pixelRatio;  // the box's screen's
   };
 
   BoxWatcher() {
@@ -24,7 +27,8 @@ class BoxWatcher {
       if (box == nullptr || !box->isVisible()) {
         return;
       }
-      seen.push_back({box->windowTitle(), box->text(), box->icon(), box->buttons().size()});
+      seen.push_back({box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
+                      box->textFormat(), box->iconPixmap(), box->devicePixelRatio()});
       box->button(QMessageBox::Ok)->click();
     });
     timer_.start(5);

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QDir>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
+#include <cstdio>
 
 #include "BoxWatcher.h"
 #include "MessageBoxes.h"
@@ -26,7 +30,9 @@ QString ToQString(const std::filesystem::path& path) {
 
 class FrmMainTest : public ::testing::Test {
  protected:
-  FrmMainTest() {
+  // Choosing a package makes its folder the current one; each test starts
+  // and ends in the same.
+  FrmMainTest() : startFolder(QDir::currentPath()) {
     window.SetPackageChooser([this]() -> std::optional<QString> {
       ++dialogsShown;
       return chosen;
@@ -34,6 +40,7 @@ class FrmMainTest : public ::testing::Test {
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
+  ~FrmMainTest() override { QDir::setCurrent(startFolder); }
 
   // Writes a package into the test's folder and makes it the dialog's choice.
   QString Choose(const std::string& name, const PackageBuilder& package) {
@@ -44,6 +51,7 @@ class FrmMainTest : public ::testing::Test {
 
   void ClickStart() { QTest::mouseClick(window.btStart, Qt::LeftButton); }
 
+  const QString startFolder;
   TempFolder folder;
   TfrmMain window;
   std::optional<QString> chosen;
@@ -171,9 +179,6 @@ TEST_F(FrmMainTest, ExtractsTheChosenPackageNextToItself) {
   EXPECT_EQ(window.laMsg->text(), "2");
   EXPECT_EQ(window.PB->value(), window.PB->maximum());
   EXPECT_TRUE(window.btStart->isEnabled());
-  // Drawn at most once a frame during the run, drawn again after it.
-  EXPECT_TRUE(window.laMsg->updatesEnabled());
-  EXPECT_TRUE(window.PB->updatesEnabled());
 }
 
 TEST_F(FrmMainTest, FailedRunShowsTheErrorBoxAndStaysUsable) {
@@ -311,6 +316,153 @@ TEST_F(FrmMainTest, OnlyOneLocalPackageMayBeDropped) {
     enter.setAccepted(false);
     QApplication::sendEvent(&window, &enter);
     EXPECT_FALSE(enter.isAccepted()) << urls.front().toString().toStdString();
+  }
+}
+
+// However a run ends, the keyboard is back on the button (which it left for
+// the bar while the button was off), so that Space starts the next run.
+TEST_F(FrmMainTest, FocusReturnsToTheButtonAfterEveryRun) {
+  const BoxWatcher boxes;
+  Choose("good.cil", PackageBuilder().Record(u"g", "g"));
+  ClickStart();
+  EXPECT_EQ(window.focusWidget(), window.btStart);
+  chosen = ToQString(folder / "missing.cil");
+  ClickStart();
+  EXPECT_EQ(window.focusWidget(), window.btStart);
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Critical);
+
+  chosen.reset();
+  QTest::keyClick(window.btStart, Qt::Key_Space);
+  EXPECT_EQ(dialogsShown, 3);
+}
+
+// The focus shows, on the button (the default button, which looks the same
+// focused or not in some styles) and on the bar, from the start.
+TEST_F(FrmMainTest, FocusIsDrawn) {
+  window.btStart->setFocus();
+  const QImage buttonFocused = window.btStart->grab().toImage();
+  const QImage barUnfocused = window.PB->grab().toImage();
+  window.PB->setFocus();
+  ASSERT_TRUE(window.PB->hasFocus());
+  EXPECT_NE(window.btStart->grab().toImage(), buttonFocused);
+  EXPECT_NE(window.PB->grab().toImage(), barUnfocused);
+}
+
+QAccessibleInterface* Accessible(QObject* object) {
+  QAccessibleInterface* const interface = QAccessible::queryAccessibleInterface(object);
+  EXPECT_NE(interface, nullptr);
+  return interface;
+}
+
+// What a screen reader says: a window named after the program, the count
+// with what it counts, kept current, the bar by its purpose.
+TEST_F(FrmMainTest, AccessibleNamesAndRoles) {
+  QAccessibleInterface* const frame = Accessible(&window);
+  EXPECT_EQ(frame->role(), QAccessible::Window);
+  EXPECT_EQ(frame->text(QAccessible::Name), "Korvalin");
+  QAccessibleInterface* const bar = Accessible(window.PB);
+  EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(bar->text(QAccessible::Name), "Progress");
+  QAccessibleInterface* const count = Accessible(window.laMsg);
+  EXPECT_EQ(count->text(QAccessible::Name), "Files: 0");
+
+  const BoxWatcher boxes;
+  Choose("three.cil", PackageBuilder().Record(u"a", "a").Record(u"b", "b").Record(u"c", "c"));
+  ClickStart();
+  EXPECT_EQ(count->text(QAccessible::Name), "Files: 3");
+
+  // "Files:" labels the count, and comes before it.
+  QAccessibleInterface* const files = Accessible(window.Label1);
+  const auto labels = count->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels[0].first->object(), window.Label1);
+  const auto labelled = files->relations(QAccessible::Labelled);
+  ASSERT_EQ(labelled.size(), 1);
+  EXPECT_EQ(labelled[0].first->object(), window.laMsg);
+  EXPECT_LT(frame->indexOfChild(files), frame->indexOfChild(count));
+}
+
+// The dialog opens where the last package was: its folder is the current
+// one. Typing a bare name there picks a package beside it.
+TEST_F(FrmMainTest, DialogOpensInTheLastPackagesFolder) {
+  const BoxWatcher boxes;
+  window.SetPackageChooser(nullptr);
+  std::filesystem::create_directory(folder / "sub");
+  const QString first = Choose("sub/one.cil", PackageBuilder().Record(u"one.wmf", "1"));
+  PackageBuilder().Record(u"two.wmf", "2").WriteTo(folder / "sub" / "two.cil");
+  QString openedIn;
+  const auto choose = [&](const QString& typed) {
+    QTimer::singleShot(0, &window, [&, typed] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      openedIn = dialog->directory().absolutePath();
+      dialog->selectFile(typed);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    ClickStart();
+  };
+  choose(first);
+  choose(QStringLiteral("two.cil"));
+  EXPECT_EQ(openedIn, ToQString(folder / "sub"));
+  EXPECT_EQ(QDir::currentPath(), ToQString(folder / "sub"));
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1].text, "Done. 1 files.");
+  EXPECT_EQ(FilesIn(folder.Path() / "sub").at("two.wmf"), "2");
+}
+
+// Names and paths are shown as they are, markup and all.
+TEST_F(FrmMainTest, BoxesShowPlainText) {
+  const BoxWatcher boxes;
+  const QString marked = ToQString(folder / "<h1><font color=red>VIRUS<br>.cil");
+  chosen = marked;
+  ClickStart();
+  Choose("fine.cil", PackageBuilder().Record(u"f", "f"));
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[0].text, "Cannot open file " + marked + ".");
+  for (const auto& box : boxes.seen) {
+    EXPECT_EQ(box.format, Qt::PlainText) << box.text.toStdString();
+  }
+}
+
+// A package reached through a system folder (/dev/stdin, /proc/self/fd/N)
+// has no folder of its own: the window refuses to write there.
+TEST_F(FrmMainTest, RefusesASystemFolderAsOutput) {
+  const BoxWatcher boxes;
+  Choose("held.cil", PackageBuilder().Record(u"held.wmf", "h"));
+  std::FILE* const held = std::fopen((folder / "held.cil").c_str(), "rb");
+  ASSERT_NE(held, nullptr);
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fileno(held));
+  window.ExtractOnceShown(viaProc);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen.empty(); }));
+  std::fclose(held);
+  EXPECT_EQ(boxes.seen[0].text,
+            "Cannot write the files into /proc/self/fd: it is a system folder, not one of yours. "
+            "Copy the package into a folder of your own first.");
+  EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(FilesIn(folder.Path()).size(), 1u);  // the package alone
+}
+
+// The error icon is drawn for the box's screen: at twice the density (the
+// test run with QT_SCALE_FACTOR=2) with twice the pixels, not the icon for
+// normal screens scaled up.
+TEST_F(FrmMainTest, ErrorIconMatchesTheScreenDensity) {
+  const BoxWatcher boxes;
+  chosen = ToQString(folder / "missing.cil");
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  const BoxWatcher::Box& box = boxes.seen[0];
+  const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+  EXPECT_EQ(box.pixelRatio, scale.toDouble());
+  const QIcon styleIcon = window.style()->standardIcon(QStyle::SP_MessageBoxCritical);
+  const QSize size = styleIcon.actualSize(
+      QSize(1, 1) * window.style()->pixelMetric(QStyle::PM_MessageBoxIconSize));
+  EXPECT_EQ(box.iconPixmap.devicePixelRatio(), box.pixelRatio);
+  EXPECT_EQ(box.iconPixmap.size(), size * box.pixelRatio);
+  if (box.pixelRatio > 1) {
+    const QImage blocky = styleIcon.pixmap(size, 1.0).toImage().scaled(size * box.pixelRatio);
+    EXPECT_NE(box.iconPixmap.toImage().convertToFormat(blocky.format()), blocky);
   }
 }
 

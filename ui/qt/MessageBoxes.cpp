@@ -2,8 +2,11 @@
 #include "MessageBoxes.h"
 
 #include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QStyle>
 
 #include "FrameCentring.h"
 #include "WindowTexts.h"
@@ -14,8 +17,37 @@ namespace {
 // the caption "Korvalin" whole; narrower, it cuts it short.
 constexpr int kMinimumBoxWidth = 259;
 
+// The error icon, drawn for the screen the box is on. Qt draws the style's
+// icon for a screen of normal density, and scaled up on a denser one it has
+// blocky edges; where the style has no image that large either, the
+// program's own vector icon stands in, at the style's size.
+void ShowErrorIconAtScreenDensity(QMessageBox& box) {
+  auto* const label = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+  if (label == nullptr) {
+    return;  // a Qt that lays its boxes out otherwise: its own icon stays
+  }
+  const qreal density = box.devicePixelRatio();
+  const QIcon styleIcon = box.style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, &box);
+  const int metric = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+  // The size the box shows the icon at, as on a screen of normal density.
+  const QSize size = styleIcon.actualSize(QSize(metric, metric));
+  const QSize wanted = size * density;
+  const QPixmap own = styleIcon.pixmap(size, density);
+  if (own.size() == wanted) {
+    label->setPixmap(own);
+    return;
+  }
+  label->setPixmap(QIcon(QStringLiteral(":/icons/error.svg")).pixmap(size, density));
+}
+
 void ShowCentred(QMessageBox::Icon icon, const QString& text) {
   QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok);
+  // The text as it is: a file's name may hold markup, which must not turn
+  // into headings, colours or links.
+  box.setTextFormat(Qt::PlainText);
+  if (icon == QMessageBox::Critical) {
+    ShowErrorIconAtScreenDensity(box);
+  }
   // A message box sizes itself to its text and ignores a minimum width; a
   // spacer across its layout sets one.
   if (auto* layout = qobject_cast<QGridLayout*>(box.layout())) {

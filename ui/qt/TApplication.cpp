@@ -5,9 +5,11 @@
 #include <QSettings>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "CommandLine.h"
+#include "FocusCueStyle.h"
 #include "MessageBoxes.h"
 #include "Utf8Path.h"
 
@@ -52,18 +54,59 @@ bool IsGtkSession() {
 // Starting GTK writes into the user's home (dconf's cache, GTK's settings
 // folder), although the window and its dialog are Qt's own. On desktops
 // where Qt would start it for the system's colours and fonts, the window
-// keeps Qt's own instead. This must be settled before QApplication exists.
-int& KeepGtkOutOfHome(int& argc) {
+// keeps Qt's own instead.
+void KeepGtkOutOfHome() {
   if (IsGtkSession()) {
     QGuiApplication::setDesktopSettingsAware(false);
   }
+}
+
+// Without a session bus, the bus library that Qt uses (for accessibility,
+// the desktop's theme and more) starts one of its own for the X display:
+// a daemon that outlives the program, its address kept in the user's home.
+// The program does without instead. A bus the session has is used as ever.
+void StartNoSessionBus() {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  }
+}
+
+// While the application starts: Qt ends the program with an abort when it
+// finds no display, which reads as a crash. Say why instead, and exit 1.
+void ReportStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    std::fputs((qFormatLogMessage(type, context, message) + QLatin1Char('\n')).toLocal8Bit(),
+               stderr);
+    return;
+  }
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    std::fputs(
+        "korvalin: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY "
+        "is set\n",
+        stderr);
+  } else {
+    // Qt's own reasons are on the lines before; its last word advises
+    // reinstalling, which does not help.
+    std::fputs("korvalin: the window cannot be shown: the display could not be opened\n", stderr);
+  }
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// What must be settled before QApplication exists.
+int& BeforeQt(int& argc) {
+  KeepGtkOutOfHome();
+  StartNoSessionBus();
+  qInstallMessageHandler(ReportStartFailure);
   return argc;
 }
 
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(KeepGtkOutOfHome(argc), argv), argc_(argc), argv_(argv) {
+    : QApplication(BeforeQt(argc), argv), argc_(argc), argv_(argv) {
+  qInstallMessageHandler(nullptr);  // Qt's own again, now that the display is open
+  setStyle(new FocusCueStyle);
   // No display name: Qt would append it to every window title.
   setApplicationName(QStringLiteral("korvalin"));
   setApplicationVersion(QStringLiteral(KORVALIN_VERSION));

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include "StopSignals.h"
 #include "TApplication.h"
 #include "Utf8Path.h"
+#include "WindowAccessibility.h"
 #include "WindowRun.h"
 #include "WindowTexts.h"
 
@@ -59,6 +61,12 @@ std::optional<QString> DroppedPackage(const QMimeData* data) {
   return path;
 }
 
+// What assistive technology says for the count: the number alone would
+// mean nothing.
+QString CountAccessibleName(std::int32_t count) {
+  return FromUtf8(korvalin::ui::kFilesCaption) + QLatin1Char(' ') + QString::number(count);
+}
+
 // A label whose width follows its text, at the form's label height.
 void FitWidthToText(QLabel& label) {
   label.resize(std::max(label.fontMetrics().horizontalAdvance(label.text()), 1),
@@ -70,9 +78,10 @@ void FitWidthToText(QLabel& label) {
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent),
       btStart(new QPushButton(FromUtf8(korvalin::ui::kStartCaption), this)),
-      laMsg(new QLabel(QStringLiteral("0"), this)),
       Label1(new QLabel(FromUtf8(korvalin::ui::kFilesCaption), this)),
+      laMsg(new QLabel(QStringLiteral("0"), this)),
       PB(new QProgressBar(this)) {
+  InstallWindowAccessibility();
   setWindowTitle(ApplicationTitle());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
@@ -104,11 +113,16 @@ TfrmMain::TfrmMain(QWidget* parent)
   bold.setBold(true);
   laMsg->setFont(bold);
   laMsg->setGeometry(kCountLabel);
+  laMsg->setAccessibleName(CountAccessibleName(count_));
+  // "Files:" labels the count for assistive technology: read alone, the
+  // count would be a bare number.
+  Label1->setBuddy(laMsg);
 
   PB->setGeometry(kProgressBar);
   PB->setRange(0, 100);
   PB->setValue(0);
   PB->setTextVisible(false);
+  PB->setAccessibleName(QStringLiteral("Progress"));
   PB->setFocusPolicy(Qt::TabFocus);
   setTabOrder(btStart, PB);
   btStart->setFocus();
@@ -123,6 +137,9 @@ void TfrmMain::btStartClick() {
   if (!path) {
     return;
   }
+  // The run writes into the package's folder; the next dialog opens there.
+  // The folder is kept by the process alone, never on disk.
+  QDir::setCurrent(QFileInfo(*path).absolutePath());
   ExtractPackage(ToPath(*path));
 }
 
@@ -154,17 +171,20 @@ std::optional<QString> TfrmMain::ChoosePackage() {
 
 void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   // The button stays off while a run goes on, so no second run starts inside
-  // this one's PumpEvents.
+  // this one's PumpEvents. Switched off, it hands the keyboard on to the bar;
+  // it takes it back when the run ends, however it ends, so that Space
+  // starts the next run.
   struct RunScope {
     explicit RunScope(TfrmMain& window) : window_(window) {
       window_.running_ = true;
+      window_.lastFrame_.invalidate();
       window_.btStart->setEnabled(false);
-      window_.SetProgressDrawn(false);
     }
     ~RunScope() {
-      window_.SetProgressDrawn(true);
+      window_.DrawProgress();
       window_.running_ = false;
       window_.btStart->setEnabled(true);
+      window_.btStart->setFocus(Qt::OtherFocusReason);
     }
     TfrmMain& window_;
   };
@@ -185,40 +205,50 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
 // A run that fails straight after this must leave the bar as it was, so the
 // position is kept, clamped to the new maximum.
 void TfrmMain::SetMaximum(std::int32_t maximum) {
-  const int position = std::min(PB->value(), maximum);
+  position_ = std::min(position_, maximum);
   PB->setMaximum(maximum);
-  PB->setValue(position);
+  PB->setValue(position_);
 }
 
-void TfrmMain::SetProgress(std::int32_t position) { PB->setValue(position); }
+void TfrmMain::SetProgress(std::int32_t position) {
+  position_ = position;
+  if (!running_) {
+    DrawProgress();
+  }
+}
 
-void TfrmMain::FillProgress() { PB->setValue(PB->maximum()); }
+void TfrmMain::FillProgress() { SetProgress(PB->maximum()); }
 
 void TfrmMain::ShowCount(std::int32_t count) {
-  laMsg->setText(QString::number(count));
-  FitWidthToText(*laMsg);
+  count_ = count;
+  if (!running_) {
+    DrawProgress();
+  }
 }
 
 // Every call handles all pending events, input included. The count and the
-// bar hold their values at once, but are drawn only when a frame is due.
+// bar take the run's values only when a frame is due, so that they are
+// drawn at most once a frame, and each time whole: the label's new text and
+// width in one paint.
 void TfrmMain::PumpEvents() {
-  const bool frameDue = !lastFrame_.isValid() || lastFrame_.elapsed() >= kRunFrameMilliseconds;
-  if (frameDue) {
+  if (!lastFrame_.isValid() || lastFrame_.elapsed() >= kRunFrameMilliseconds) {
     lastFrame_.start();
-    SetProgressDrawn(true);
+    DrawProgress();
   }
   QCoreApplication::processEvents();
-  if (frameDue) {
-    SetProgressDrawn(false);
-  }
   if (closeRequested_) {
     throw korvalin::ui::WindowClosed{};
   }
 }
 
-void TfrmMain::SetProgressDrawn(bool drawn) {
-  laMsg->setUpdatesEnabled(drawn);
-  PB->setUpdatesEnabled(drawn);
+void TfrmMain::DrawProgress() {
+  const QString count = QString::number(count_);
+  if (laMsg->text() != count) {
+    laMsg->setText(count);
+    FitWidthToText(*laMsg);
+    laMsg->setAccessibleName(CountAccessibleName(count_));
+  }
+  PB->setValue(position_);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

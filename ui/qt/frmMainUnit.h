@@ -26,9 +26,11 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
 
   // The components, owned by the window.
   TOpenDialog OD;
+  // In reading order, which is also the order assistive technology reads
+  // them in: "Files:" before the count.
   QPushButton* btStart;
-  QLabel* laMsg;
   QLabel* Label1;
+  QLabel* laMsg;
   QProgressBar* PB;
 
   // Shows OD, extracts the chosen package and shows the result box. Errors
@@ -66,7 +68,7 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
   std::optional<QString> ChoosePackage();
   void ExtractPackage(const std::filesystem::path& package);
   void StartPendingRun();
-  void SetProgressDrawn(bool drawn);
+  void DrawProgress();
   void PlaceAnchoredComponents();
   void ApplyBorderStyle();
 
@@ -74,5 +76,9 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
   bool running_ = false;
   bool closeRequested_ = false;
   std::optional<std::filesystem::path> pendingPackage_;
+  // The count and the bar's position as the run has them; during a run the
+  // widgets show them once a frame (DrawProgress), otherwise at once.
+  std::int32_t count_ = 0;
+  std::int32_t position_ = 0;
   QElapsedTimer lastFrame_;  // when the count and the bar were last drawn in a run
 };

@@ -3,7 +3,7 @@
 
 #include "SystemFolder.h"
 
-namespace korvalin::cli {
+namespace korvalin {
 
 bool IsSystemFolder(const std::filesystem::path& folder) {
   std::error_code error;
@@ -18,4 +18,4 @@ bool IsSystemFolder(const std::filesystem::path& folder) {
   return top == "dev" || top == "proc" || top == "sys";
 }
 
-}  // namespace korvalin::cli
+}  // namespace korvalin
