@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 . scripts/lib/apt.sh
 
 # The build, the window's toolkit, the tests and their X server, and the
-# tools that make and check the man pages, icons and Debian packages.
+# tools that make and check the man pages, icons and Debian packages and
+# that open a package the way a desktop does.
 korvalin_apt_install \
   cmake make g++ pkg-config \
   libcli11-dev nlohmann-json3-dev nettle-dev qt6-base-dev libqt6svg6 qt6-gtk-platformtheme \
@@ -16,8 +17,9 @@ korvalin_apt_install \
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick tesseract-ocr tesseract-ocr-eng \
   fonts-dejavu-core fonts-liberation2 \
   scdoc librsvg2-bin man-db file \
-  desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils \
-  dpkg-dev debhelper lintian
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils mailcap \
+  libfile-mimeinfo-perl \
+  dpkg-dev debhelper lintian devscripts
 
 # shellcheck disable=SC2086 # word splitting of the extra arguments is wanted
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release ${KORVALIN_CMAKE_ARGS:-}
