@@ -1,8 +1,11 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # The bash completion offers every long option of `korvalin-cli --help`, the
-# --on-conflict modes, packages in any letter case and folders, and nothing
-# else where a package is expected.
+# --on-conflict modes, output folders, packages in any letter case and
+# folders, and nothing else where a package is expected; option values also
+# after "=", and only packages after "--". The words are given as bash splits
+# a command line, with "=" a word of its own (COMP_WORDBREAKS has it by
+# default) or, where it has been taken out, inside the word.
 #   check_completion.sh KORVALIN_CLI COMPLETION_SCRIPT
 set -euo pipefail
 cli=$1
@@ -39,14 +42,27 @@ done
 
 expect "modes" $'overwrite\nrename\nskip' korvalin-cli --on-conflict ''
 expect "one mode" 'rename' korvalin-cli -q --on-conflict r
+expect "modes after =" $'overwrite\nrename\nskip' korvalin-cli --on-conflict =
+expect "one mode after =" 'rename' korvalin-cli -q --on-conflict = r
+expect "one mode in the word" '--on-conflict=skip' korvalin-cli --on-conflict=s
+expect "nothing for a glob after =" '' korvalin-cli --include = ''
 
 mkdir "$work/clips" "$work/more"
-touch "$work/clips/a.cil" "$work/clips/B.CIL" "$work/clips/notes.txt" "$work/clips/cil"
+touch "$work/clips/a.cil" "$work/clips/B.CIL" "$work/clips/notes.txt" "$work/clips/cil" \
+  "$work/clips/-dash.cil" "$work/more/--on-conflict.cil"
 cd "$work/clips"
-expect "packages" $'B.CIL\na.cil' korvalin-cli ''
+expect "packages" $'-dash.cil\nB.CIL\na.cil' korvalin-cli ''
 expect "packages after options" 'a.cil' korvalin-cli -l a
+expect "a package after --" '-dash.cil' korvalin-cli -l -- -
+expect "packages, not a value, after --" $'-dash.cil\nB.CIL\na.cil' korvalin-cli -- -o ''
+expect "options after a value --" '-q' korvalin-cli -i -- -q
+expect "options after a value = --" '-q' korvalin-cli --exclude = -- -q
 cd "$work"
 expect "folders" $'clips\nmore' korvalin-cli ''
 expect "output folder" 'more' korvalin-cli -o m
+expect "output folders after =" $'clips\nmore' korvalin-cli --output =
+expect "output folder after =" 'more' korvalin-cli --output = m
+expect "output folder in the word" '--output=more' korvalin-cli --output=m
+expect "folders, not modes, after --" 'more/--on-conflict.cil' korvalin-cli -- --on-conflict more/
 expect "no files for a glob" '' korvalin-cli -i ''
 exit $status
