@@ -15,7 +15,7 @@ korvalin_apt_install \
   libcli11-dev nlohmann-json3-dev nettle-dev qt6-base-dev libqt6svg6 qt6-gtk-platformtheme \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick tesseract-ocr tesseract-ocr-eng \
-  fonts-dejavu-core fonts-liberation2 \
+  fonts-dejavu-core fonts-liberation2 tmux \
   scdoc librsvg2-bin man-db file \
   desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils mailcap \
   libfile-mimeinfo-perl \
