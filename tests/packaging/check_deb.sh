@@ -25,9 +25,24 @@ cp -r "$work/src/packaging/debian" "$work/src/debian"
 changelog_version=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -S Version)
 [[ ${changelog_version%-*} == "$version" ]] ||
   fail "debian/changelog is at $changelog_version, the project at $version"
+grep -q "^Korvalin $version " "$source_dir/NEWS" || fail "NEWS has no notes for $version"
+# One maintainer, with an address on a real domain, in debian/control and in
+# the changelog's trailer.
+maintainer=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -S Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@([a-z0-9-]+\.)+[a-z]{2,}\>$ ]] ||
+  fail "not a name and address: '$maintainer'"
+case ${maintainer,,} in
+  *.example\> | *.invalid\> | *.test\> | *.localhost\> | *@example.* | *@localhost*)
+    fail "a placeholder address: $maintainer"
+    ;;
+esac
+grep -qxF "Maintainer: $maintainer" "$work/src/debian/control" ||
+  fail "debian/control's maintainer is not the changelog's, $maintainer"
 
+# The source package too, from an upstream tarball of the tree without debian/.
+tar -C "$work" --exclude=src/debian -czf "$work/korvalin_${changelog_version%-*}.orig.tar.gz" src
 if ! (cd "$work/src" && DEB_BUILD_OPTIONS="nocheck parallel=2" \
-  DEB_BUILD_PROFILES=nocheck nice dpkg-buildpackage -b -us -uc >"$work/build.log" 2>&1); then
+  DEB_BUILD_PROFILES=nocheck nice dpkg-buildpackage -us -uc >"$work/build.log" 2>&1); then
   tail -n 60 "$work/build.log"
   exit 1
 fi
@@ -35,8 +50,10 @@ arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 cli_deb=$work/korvalin-cli_${changelog_version}_$arch.deb
 gui_deb=$work/korvalin_${changelog_version}_$arch.deb
 
-lintian --fail-on error,warning --display-level '>=warning' --tag-display-limit 0 \
-  "$cli_deb" "$gui_deb" || fail "lintian found errors or warnings"
+# Not a tag, down to the pedantic ones, on the source or either package.
+lintian --pedantic --fail-on error,warning,info,pedantic --display-level '>=pedantic' \
+  --tag-display-limit 0 "$work/korvalin_${changelog_version}_$arch.changes" ||
+  fail "lintian --pedantic found tags"
 
 # What each package holds, and that the command-line one needs no toolkit.
 contents() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's,^\./,/,'; }
@@ -44,7 +61,7 @@ cli_files=$(contents "$cli_deb")
 gui_files=$(contents "$gui_deb")
 for file in /usr/bin/korvalin-cli /usr/share/man/man1/korvalin-cli.1.gz \
   /usr/share/bash-completion/completions/korvalin-cli /usr/share/doc/korvalin-cli/copyright \
-  /usr/share/doc/korvalin-cli/changelog.Debian.gz; do
+  /usr/share/doc/korvalin-cli/changelog.Debian.gz /usr/share/doc/korvalin-cli/changelog.gz; do
   grep -qx "$file" <<<"$cli_files" || fail "not in korvalin-cli: $file"
 done
 for file in /usr/bin/korvalin /usr/share/man/man1/korvalin.1.gz \
@@ -53,7 +70,8 @@ for file in /usr/bin/korvalin /usr/share/man/man1/korvalin.1.gz \
   /usr/share/mime/packages/io.github.korvalin.Korvalin.xml \
   /usr/share/icons/hicolor/scalable/apps/korvalin.svg \
   /usr/share/icons/hicolor/256x256/apps/korvalin.png \
-  /usr/share/doc/korvalin/copyright /usr/share/doc/korvalin/changelog.Debian.gz; do
+  /usr/share/doc/korvalin/copyright /usr/share/doc/korvalin/changelog.Debian.gz \
+  /usr/share/doc/korvalin/changelog.gz /usr/lib/mime/packages/korvalin; do
   grep -qx "$file" <<<"$gui_files" || fail "not in korvalin: $file"
 done
 grep -q korvalin-cli <<<"$gui_files" && fail "korvalin ships a korvalin-cli file"
@@ -85,8 +103,30 @@ grep -qE '__[a-z_]+_chk@' <<<"$(readelf --dyn-syms --wide "$work/root/usr/bin/ko
   fail "korvalin-cli has no fortified calls"
 compiles=$(grep -E '^(cd [^&]* && )?/usr/bin/c\+\+ .* -o [^ ]+\.o -c ' "$work/build.log")
 [[ -n $compiles ]] || fail "no compiler line in the build log"
-unhardened=$(grep -v -- '-D_FORTIFY_SOURCE=' <<<"$compiles" || true)$(grep -v -- '-fstack-protector-strong' <<<"$compiles" || true)
-[[ -z $unhardened ]] || fail "compiled without dpkg-buildflags' hardening: $unhardened"
+hardening_flags=(-D_FORTIFY_SOURCE= -fstack-protector-strong)
+# debian/rules adds these where dpkg-buildflags does not yet.
+case $arch in
+  amd64 | i386) hardening_flags+=(-fstack-clash-protection -fcf-protection) ;;
+esac
+for flag in "${hardening_flags[@]}"; do
+  unhardened=$(grep -v -e "$flag" <<<"$compiles" || true)
+  [[ -z $unhardened ]] || fail "compiled without $flag: $unhardened"
+done
+# And devscripts' judgement of each program. It finds stack clash protection
+# only in a function with a large frame, and never fails for it (the compiler
+# lines above show the flag). It looks for x86's note of control-flow
+# protection, which a program has only when every object linked in has it,
+# and Debian 12's C start-up files do not; there, and on other machines, the
+# compiler lines are the evidence.
+hardening_options=(--nocfprotection)
+if [[ $arch == amd64 || $arch == i386 ]] &&
+  readelf --notes "$(gcc -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK'; then
+  hardening_options=()
+fi
+for program in "$work"/root/usr/bin/*; do
+  hardening-check "${hardening_options[@]}" "$program" >"$work/hardening.txt" ||
+    fail "hardening-check ${program##*/}: $(cat "$work/hardening.txt")"
+done
 
 # The programs, run from the scratch root.
 printed=$("$work/root/usr/bin/korvalin-cli" --version)
