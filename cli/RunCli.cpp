@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "ExtractPackage.h"
-#include "Interrupt.h"
 #include "OrderedOutput.h"
 #include "PackageSources.h"
 #include "ParseArguments.h"
 #include "Printable.h"
 #include "RunInterrupted.h"
 #include "RunPackage.h"
+#include "StopSignalWatch.h"
 #include "TerminalProgress.h"
 
 namespace korvalin::cli {
@@ -102,7 +102,7 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
                             terminal.errorIsTerminal;
 
   // Made before the helper threads start, which inherit its blocked signals.
-  std::optional<InterruptWatch> watch;
+  std::optional<StopSignalWatch> watch;
   try {
     watch.emplace();
   } catch (const std::system_error& error) {
@@ -110,7 +110,7 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
     std::fprintf(stderr, "korvalin-cli: cannot start: %s\n", error.what());
     return kFailed;
   }
-  const InterruptWatch& interrupts = *watch;
+  const StopSignalWatch& interrupts = *watch;
   CliOptions runOptions = options;
   runOptions.stop = &interrupts.Requested();
   if (options.mode == Mode::extract) {

@@ -19,7 +19,6 @@
 
 #include "FrameCentring.h"
 #include "MessageBoxes.h"
-#include "StopSignals.h"
 #include "TApplication.h"
 #include "Utf8Path.h"
 #include "WindowRun.h"
@@ -172,7 +171,7 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   std::optional<std::int32_t> count;
   {
     const RunScope scope(*this);
-    count = korvalin::ui::ExtractNextToPackage(package, *this, &StopSignals::Requested());
+    count = korvalin::ui::ExtractNextToPackage(package, *this, stopRequested_);
   }
   if (!count) {
     close();

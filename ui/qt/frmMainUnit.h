@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,9 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
 
   bool IsRunning() const { return running_; }
 
+  // A flag that, once set, stops a run (a stop signal's); none by default.
+  void SetStopRequest(const std::atomic<bool>* requested) { stopRequested_ = requested; }
+
   void SetMaximum(std::int32_t maximum) override;
   void SetProgress(std::int32_t position) override;
   void FillProgress() override;
@@ -73,6 +77,7 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
   PackageChooser chooser_;
   bool running_ = false;
   bool closeRequested_ = false;
+  const std::atomic<bool>* stopRequested_ = nullptr;
   std::optional<std::filesystem::path> pendingPackage_;
   QElapsedTimer lastFrame_;  // when the count and the bar were last drawn in a run
 };
