@@ -18,7 +18,7 @@ namespace korvalin {
 // blocked in the thread that makes it, and the threads started later inherit
 // that, so that only the watch takes them. They stay blocked in that thread
 // after the watch ends: a signal that comes then waits, harmless, for the
-// program to end.
+// program to end. A child made with fork() starts with them unblocked.
 //
 // Throws std::system_error when the system gives it no thread or pipe; the
 // signals then keep their usual effect.

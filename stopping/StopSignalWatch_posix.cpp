@@ -31,6 +31,18 @@ sigset_t WatchedSignals() {
   return signals;
 }
 
+// A program started from this one (a toolkit's helper, a bus it launches)
+// begins with the stop signals unblocked, as this one did: it inherits the
+// blocked ones, and could not be stopped by them.
+void UnblockInChild() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : kStopSignals) {
+    sigaddset(&signals, signal);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
 // The first watched signal, with which the watch wakes its own thread to end
 // it; 0 when none is watched.
 int AnyOf(const sigset_t& signals) {
@@ -81,6 +93,8 @@ StopSignalWatch::StopSignalWatch() : watcher_(std::make_unique<Watcher>()) {
   if (AnyOf(signals) == 0) {
     return;  // all three ignored: nothing to watch
   }
+  [[maybe_unused]] static const int childrenUnblock =
+      pthread_atfork(nullptr, nullptr, UnblockInChild);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   const auto watch = [this] {
     for (;;) {
