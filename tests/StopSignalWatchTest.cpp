@@ -36,6 +36,30 @@ class IgnoredSignal {
   struct sigaction before_ {};
 };
 
+// The watch leaves the stop signals blocked in the thread that made it:
+// this puts the thread's mask back as it was, with nothing left waiting,
+// for the next test in this process.
+class RestoredSignalMask {
+ public:
+  RestoredSignalMask() { pthread_sigmask(SIG_BLOCK, nullptr, &before_); }
+  RestoredSignalMask(const RestoredSignalMask&) = delete;
+  RestoredSignalMask& operator=(const RestoredSignalMask&) = delete;
+  ~RestoredSignalMask() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      sigaddset(&stops, signal);
+    }
+    const timespec now{};
+    while (sigtimedwait(&stops, nullptr, &now) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+ private:
+  sigset_t before_{};
+};
+
 // Whether the descriptor becomes readable; generous, as only a fault would
 // use the time up.
 bool WakesUp(int descriptor) {
@@ -63,6 +87,7 @@ class StopSignalWatchTest : public ::testing::TestWithParam<WatchCase> {};
 
 TEST_P(StopSignalWatchTest, NamesTheFirstSignalItWatchesAndWakesTheLoop) {
   const WatchCase& c = GetParam();
+  const RestoredSignalMask restored;
   std::optional<IgnoredSignal> ignored;
   if (c.ignoredAtStart != 0) {
     ignored.emplace(c.ignoredAtStart);
@@ -101,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A second request leaves the first one named, and the program running.
 TEST(StopSignalWatchTest, SecondSignalChangesNothing) {
+  const RestoredSignalMask restored;
   const StopSignalWatch watch;
   ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
   ASSERT_TRUE(WakesUp(watch.WakeDescriptor()));
@@ -115,6 +141,7 @@ TEST(StopSignalWatchTest, SecondSignalChangesNothing) {
 // A child starts with the stop signals unblocked, so that it can be
 // stopped by them.
 TEST(StopSignalWatchTest, ForkedChildCanBeStopped) {
+  const RestoredSignalMask restored;
   const StopSignalWatch watch;
   ASSERT_TRUE(BlockedHere(SIGTERM));
   const pid_t child = ::fork();
