@@ -93,6 +93,8 @@ StopSignalWatch::StopSignalWatch() : watcher_(std::make_unique<Watcher>()) {
   if (AnyOf(signals) == 0) {
     return;  // all three ignored: nothing to watch
   }
+  // Once for the program: a fork handler cannot be taken back, and it is
+  // right after the watch too, as the signals stay blocked.
   [[maybe_unused]] static const int childrenUnblock =
       pthread_atfork(nullptr, nullptr, UnblockInChild);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
