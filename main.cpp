@@ -9,9 +9,11 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = TApplication::HandleInformationArguments(argc, argv)) {
     return *exitCode;
   }
+  // Before the application, whose threads then leave the stop signals to it.
+  StopSignals stopSignals;
   TApplication application(argc, argv);
-  [[maybe_unused]] const StopSignals stopSignals;
   TfrmMain frmMain;
+  stopSignals.Serve(frmMain);
   frmMain.show();
   if (const std::optional<std::filesystem::path> package = application.PackageArgument()) {
     frmMain.ExtractOnceShown(*package);  // the same run as dropping the package on the window

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <stdexcept>
 
 #include "Command.h"
@@ -78,6 +80,49 @@ void Workloads::ClipArt(const std::string& name, const std::vector<std::size_t>&
   }
   package.close();
   TarFiles(name, files, {}, {"."});
+}
+
+Workloads::Packed Workloads::RealFiles(const std::string& name, const fs::path& source,
+                                       std::size_t count) {
+  // In path order, so that every run of the benchmark packs the same files.
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(source)) {
+    if (entry.is_regular_file()) {
+      found.push_back(entry.path());
+    }
+  }
+  std::sort(found.begin(), found.end());
+
+  const fs::path files = folder_ / (name + "-files");
+  fs::create_directories(files);
+  std::ofstream package(Package(name), std::ios::binary);
+  std::set<std::string> names;
+  Packed packed;
+  for (const fs::path& path : found) {
+    if (packed.files == count) {
+      break;
+    }
+    const std::string fileName = path.filename().string();
+    const bool plainAscii =
+        std::all_of(fileName.begin(), fileName.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (!plainAscii || !names.insert(fileName).second) {
+      continue;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in) {
+      throw std::runtime_error("cannot read " + path.string());
+    }
+    WriteFile(files / fileName, data);
+    PackageBuilder record;
+    record.Fill(16, 0x20).Record(AsciiUnits(fileName), data);
+    Append(package, record);
+    ++packed.files;
+    packed.bytes += data.size();
+  }
+  package.close();
+  TarFiles(name, files, {}, {"."});
+  return packed;
 }
 
 void Workloads::NearMisses(const std::string& name, std::size_t size) {

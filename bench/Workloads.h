@@ -37,6 +37,17 @@ class Workloads {
   // the records after it to a zero unit at the end of the package (NAME.cil).
   void NamesRunningOn(const std::string& name, std::size_t count);
 
+  // Up to `count` of the files found under `source` (a folder of real
+  // pictures, such as Debian's clip art), one record each under its own
+  // name (NAME.cil), and a tar of the same files (NAME.tar). Files of one
+  // name in different folders, and names that are not plain ASCII, are
+  // passed over. Returns the number of files and their total size.
+  struct Packed {
+    std::size_t files = 0;
+    std::size_t bytes = 0;
+  };
+  Packed RealFiles(const std::string& name, const std::filesystem::path& source, std::size_t count);
+
   std::filesystem::path Package(const std::string& name) const;
   std::filesystem::path Tar(const std::string& name) const;
 

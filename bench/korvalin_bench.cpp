@@ -4,16 +4,20 @@
 //
 //   korvalin-bench --cli PATH [--runs N] [--warm] [--cold] [--rows LETTERS]
 //                  [--scale F] [--time-limit SECONDS] [--work DIR] [--keep]
+//                  [--clip-art DIR]
 //
 // --runs      pairs of runs per row (default 15)
 // --warm      warm page cache (each side runs once untimed first)
 // --cold      the input is dropped from the page cache before each run;
 //             both tables when neither or both are given
-// --rows      the rows to run, e.g. "abc" (default all: abcdef)
+// --rows      the rows to run, e.g. "abc" (default all: abcdefg)
 // --scale     scales every workload's size (the test suite runs it tiny)
 // --time-limit  a korvalin-cli run that takes longer is stopped, and its row
 //             shows the lower bound (default 30)
 // --keep      leaves the generated packages in the work folder, for profiling
+// --clip-art  the folder of real pictures that row (g) packs (default
+//             Debian's openclipart-png: /usr/share/openclipart/png); the row
+//             is skipped, with a message, when there is none
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,11 +44,12 @@ struct Arguments {
   int pairs = 15;
   bool warm = false;
   bool cold = false;
-  std::string rows = "abcdef";
+  std::string rows = "abcdefg";
   double scale = 1;
   int timeLimit = 30;
   fs::path work = fs::temp_directory_path();
   bool keep = false;
+  fs::path clipArt = "/usr/share/openclipart/png";
 };
 
 Arguments Parse(int argc, char** argv) {
@@ -75,6 +80,8 @@ Arguments Parse(int argc, char** argv) {
       arguments.work = value();
     } else if (option == "--keep") {
       arguments.keep = true;
+    } else if (option == "--clip-art") {
+      arguments.clipArt = value();
     } else {
       throw std::invalid_argument("unknown option " + option);
     }
@@ -217,6 +224,26 @@ std::vector<Row> MakeRows(const Arguments& arguments, korvalin::bench::Workloads
                     extract(workloads.Package("f"), {"--list"}),
                     cat(workloads.Package("f"))});
   }
+  if (has('g')) {
+    std::error_code error;
+    if (!fs::is_directory(arguments.clipArt, error)) {
+      std::printf(
+          "(g) skipped: no clip art in %s (apt-get install openclipart-png, or give "
+          "--clip-art DIR).\n\n",
+          arguments.clipArt.string().c_str());
+    } else {
+      // About as many pictures as (a) has records.
+      const auto packed = workloads.RealFiles("g", arguments.clipArt, Scaled(10000, scale, 1));
+      rows.push_back(
+          {'g',
+           {"(g) " + WithThousands(packed.files) + " real clip-art pictures (" +
+                arguments.clipArt.string() + "), " + Megabytes(static_cast<double>(packed.bytes)),
+            "`tar -xf`", "at most 0.7x, as (a)"},
+           "at most 1.0x, as (a)",
+           extract(workloads.Package("g")),
+           untar(workloads.Tar("g"))});
+    }
+  }
   return rows;
 }
 
@@ -273,7 +300,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::fprintf(stderr,
                  "korvalin-bench: %s\nusage: %s --cli PATH [--runs N] [--warm] [--cold] "
-                 "[--rows LETTERS] [--scale F] [--time-limit SECONDS] [--work DIR] [--keep]\n",
+                 "[--rows LETTERS] [--scale F] [--time-limit SECONDS] [--work DIR] [--keep] "
+                 "[--clip-art DIR]\n",
                  error.what(), argv[0]);
     return 2;
   }

@@ -13,3 +13,14 @@ if(KORVALIN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer for every target, for the tests that run more than one
+# thread (ctest -L threads). It cannot share a build with AddressSanitizer.
+option(KORVALIN_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(KORVALIN_SANITIZE_THREAD)
+  if(KORVALIN_SANITIZE OR KORVALIN_FUZZ)
+    message(FATAL_ERROR "KORVALIN_SANITIZE_THREAD cannot be combined with AddressSanitizer")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 
 #include "MarkerSearch.h"
@@ -89,6 +91,98 @@ TEST(MarkerScannerTest, AgreesWithTheLiteralMatcherOnRandomPackages) {
     }
   }
 }
+
+// How a table row fills a buffer of a given size around position `at`.
+struct PlacedBytesCase {
+  const char* name;
+  unsigned char background;
+  // Writes what the row is about into `bytes`, at `at` where it fits.
+  void (*place)(std::span<unsigned char> bytes, std::size_t at);
+
+  friend void PrintTo(const PlacedBytesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+constexpr std::array<unsigned char, 6> kMarkerBytes{'S', 0, 'P', 0, 'L', 0};
+
+void PutBytes(std::span<unsigned char> bytes, std::size_t at, std::span<const unsigned char> what) {
+  if (at < bytes.size()) {
+    const std::span<unsigned char> room = bytes.subspan(at);
+    std::copy_n(what.begin(), std::min(room.size(), what.size()), room.begin());
+  }
+}
+
+// A marker with one byte changed: bytes 1 and 3 pass the vector filter, so
+// only the whole comparison turns them away.
+template <std::size_t kWrongByte>
+void PutNearMiss(std::span<unsigned char> bytes, std::size_t at) {
+  std::array<unsigned char, 6> nearMiss = kMarkerBytes;
+  nearMiss[kWrongByte] = 'x';
+  PutBytes(bytes, at, nearMiss);
+}
+
+class MarkerCopiesTest : public ::testing::TestWithParam<PlacedBytesCase> {};
+
+// The copy FindMarker runs (AVX2 where the processor has it) and the
+// portable copy both find what a plain search finds, for every size and
+// position around the 32- and 64-byte steps of the search and every start
+// of the bytes against those steps in memory.
+TEST_P(MarkerCopiesTest, BothCopiesFindTheFirstWholeMarker) {
+  const PlacedBytesCase& c = GetParam();
+  alignas(64) std::array<unsigned char, 64 + 200> memory{};
+  std::vector<std::size_t> sizes;
+  for (const std::size_t step : {0u, 32u, 64u, 96u, 128u, 192u}) {
+    for (std::size_t size = step < 7 ? 0 : step - 7; size <= step + 7; ++size) {
+      sizes.push_back(size);
+    }
+  }
+  for (const std::size_t alignment : {0u, 1u, 2u, 5u, 26u, 31u, 32u, 33u, 58u, 63u}) {
+    for (const std::size_t size : sizes) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        const std::span<unsigned char> bytes(memory.data() + alignment, size);
+        std::fill(memory.begin(), memory.end(), c.background);
+        c.place(bytes, at);
+        const auto found =
+            std::search(bytes.begin(), bytes.end(), kMarkerBytes.begin(), kMarkerBytes.end());
+        const std::optional<std::size_t> expected =
+            found == bytes.end() ? std::nullopt : std::optional<std::size_t>(found - bytes.begin());
+        ASSERT_EQ(FindMarker(bytes), expected)
+            << "size " << size << ", at " << at << ", alignment " << alignment;
+        ASSERT_EQ(FindMarkerPortable(bytes), expected)
+            << "size " << size << ", at " << at << ", alignment " << alignment;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, MarkerCopiesTest,
+    ::testing::Values(
+        PlacedBytesCase{"marker among zeros", 0,
+                        [](auto bytes, auto at) { PutBytes(bytes, at, kMarkerBytes); }},
+        PlacedBytesCase{"marker among S bytes", 'S',
+                        [](auto bytes, auto at) { PutBytes(bytes, at, kMarkerBytes); }},
+        PlacedBytesCase{"marker among 0xff", 0xff,
+                        [](auto bytes, auto at) { PutBytes(bytes, at, kMarkerBytes); }},
+        PlacedBytesCase{"second byte wrong", 0, PutNearMiss<1>},
+        PlacedBytesCase{"fourth byte wrong", 0, PutNearMiss<3>},
+        PlacedBytesCase{"last byte wrong", 0xff, PutNearMiss<5>},
+        PlacedBytesCase{"first byte wrong", 0, PutNearMiss<0>},
+        PlacedBytesCase{"near miss, then the marker a byte on", 0,
+                        [](auto bytes, auto at) {
+                          PutNearMiss<3>(bytes, at);
+                          PutBytes(bytes, at + 1, kMarkerBytes);
+                        }},
+        PlacedBytesCase{"two markers, the later one placed first", 0,
+                        [](auto bytes, auto at) {
+                          PutBytes(bytes, at + 33, kMarkerBytes);
+                          PutBytes(bytes, at, kMarkerBytes);
+                        }},
+        PlacedBytesCase{"marker cut short by the end", 0, [](auto bytes, auto at) {
+                          const std::size_t length = std::min<std::size_t>(5, bytes.size());
+                          PutBytes(bytes, bytes.size() - length,
+                                   std::span(kMarkerBytes).first(length));
+                          static_cast<void>(at);
+                        }}));
 
 }  // namespace
 }  // namespace korvalin

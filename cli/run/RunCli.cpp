@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "Interrupt.h"
 #include "OrderedOutput.h"
 #include "OutputPlace.h"
 #include "PackageSources.h"
@@ -22,6 +21,7 @@
 #include "Printable.h"
 #include "RunInterrupted.h"
 #include "RunPackage.h"
+#include "StopSignalWatch.h"
 #include "TerminalProgress.h"
 
 namespace korvalin::cli {
@@ -103,7 +103,7 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
                             terminal.errorIsTerminal;
 
   // Made before the helper threads start, which inherit its blocked signals.
-  std::optional<InterruptWatch> watch;
+  std::optional<StopSignalWatch> watch;
   try {
     watch.emplace();
   } catch (const std::system_error& error) {
@@ -111,7 +111,7 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
     std::fprintf(stderr, "korvalin-cli: cannot start: %s\n", error.what());
     return kFailed;
   }
-  const InterruptWatch& interrupts = *watch;
+  const StopSignalWatch& interrupts = *watch;
   CliOptions runOptions = options;
   runOptions.stop = &interrupts.Requested();
   // No record replaces a package of the run, and nothing the run prints

@@ -29,15 +29,10 @@ bool IsMarkerAt(const unsigned char* at) {
   return std::memcmp(at, kMarker.data(), kMarker.size()) == 0;
 }
 
-}  // namespace
-
-// (Not under ThreadSanitizer: the choice between the copies is made while
-// the program is loaded, before its runtime is ready.)
-#if defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-std::optional<std::size_t>
-FindMarker(std::span<const unsigned char> bytes) {
+// The search itself, inlined into each copy so that each compiles it for
+// its own processor.
+[[gnu::always_inline]] inline std::optional<std::size_t> SearchMarker(
+    std::span<const unsigned char> bytes) {
   if (bytes.size() < kMarker.size()) {
     return std::nullopt;
   }
@@ -47,8 +42,8 @@ FindMarker(std::span<const unsigned char> bytes) {
   // 32 starts at once: a start survives when its bytes 0, 2, 4 and 5
   // match, then the whole marker is compared. Bytes 1 and 3 are zero, like 5,
   // so they add little to the filter.
-  // (No helper functions here: passing these vectors by value would depend on
-  // which of the two copies is running.)
+  // (No helper functions taking these vectors by value: how they are passed
+  // would depend on which of the two copies is running.)
   const Vector s = Vector{} + kMarker[0];
   const Vector p = Vector{} + kMarker[2];
   const Vector l = Vector{} + kMarker[4];
@@ -108,6 +103,22 @@ FindMarker(std::span<const unsigned char> bytes) {
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+// (Not under ThreadSanitizer: the choice between the copies is made while
+// the program is loaded, before its runtime is ready.)
+#if defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::optional<std::size_t>
+FindMarker(std::span<const unsigned char> bytes) {
+  return SearchMarker(bytes);
+}
+
+std::optional<std::size_t> FindMarkerPortable(std::span<const unsigned char> bytes) {
+  return SearchMarker(bytes);
 }
 
 std::optional<std::uint64_t> FindMarkerFrom(PackageBlocks& blocks, std::uint64_t from,

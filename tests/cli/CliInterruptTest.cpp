@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // korvalin-cli stopped by a signal in the middle of a large record, end to
 // end: the unfinished file goes, the finished one stays, the exit status
-// names the signal.
+// names the signal; a signal ignored from the start stops nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 #include "PackageBuilder.h"
@@ -38,10 +40,33 @@ struct InterruptCase {
   const char* name;
   bool replacing;   // whether an old file of the large record's name is there
   bool askedTwice;  // a second signal follows at once, as from an impatient user
+  // The signal was ignored when the program started, as under nohup: the
+  // run goes on to the end as if it never came.
+  bool ignoredAtStart = false;
 
   friend void PrintTo(const InterruptCase& c, std::ostream* os) {
-    *os << c.name << (c.replacing ? ", replacing" : "") << (c.askedTwice ? ", twice" : "");
+    *os << c.name << (c.replacing ? ", replacing" : "") << (c.askedTwice ? ", twice" : "")
+        << (c.ignoredAtStart ? ", ignored from the start" : "");
   }
+};
+
+// Ignores a signal in this process, and so in the programs it starts, for
+// as long as it lives.
+class IgnoredSignal {
+ public:
+  explicit IgnoredSignal(int signal) : signal_(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(signal_, &ignore, &before_);
+  }
+  IgnoredSignal(const IgnoredSignal&) = delete;
+  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+  ~IgnoredSignal() { ::sigaction(signal_, &before_, nullptr); }
+
+ private:
+  int signal_;
+  struct sigaction before_ {};
 };
 
 // A package whose second record is 1 GiB of holes: cheap on disk, long
@@ -93,7 +118,13 @@ TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
   char* argv[] = {program.data(),   quiet.data(),   output.data(),
                   outFolder.data(), package.data(), nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  {
+    std::optional<IgnoredSignal> ignored;
+    if (c.ignoredAtStart) {
+      ignored.emplace(c.signal);
+    }
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  }
   posix_spawn_file_actions_destroy(&actions);
 
   // Generous: only a hang would use it up.
@@ -109,8 +140,15 @@ TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
 
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+  if (c.ignoredAtStart) {
+    EXPECT_EQ(testing::ReadWholeFile(folder / "err"), "");
+    EXPECT_EQ(testing::ReadWholeFile(folder / "out" / "done.txt"), "hello");
+    EXPECT_EQ(fs::file_size(folder / "out" / "large.bin"), std::uintmax_t{1} << 30);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()), 2);
+    return;
+  }
   EXPECT_EQ(testing::ReadWholeFile(folder / "err"),
             std::string("korvalin-cli: interrupted by ") + c.name + "\n");
   std::map<std::string, std::string> expected{{"done.txt", "hello"}};
@@ -125,7 +163,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
                                            InterruptCase{SIGTERM, 143, "SIGTERM", true, false},
                                            InterruptCase{SIGHUP, 129, "SIGHUP", false, false},
                                            InterruptCase{SIGINT, 130, "SIGINT", true, true},
-                                           InterruptCase{SIGHUP, 129, "SIGHUP", false, true}));
+                                           InterruptCase{SIGHUP, 129, "SIGHUP", false, true},
+                                           InterruptCase{SIGHUP, 0, "SIGHUP", false, false, true},
+                                           InterruptCase{SIGINT, 0, "SIGINT", false, false, true},
+                                           InterruptCase{SIGTERM, 0, "SIGTERM", false, false,
+                                                         true}));
 
 // A package read from a pipe whose writer is slow: the signal ends the wait
 // for it, and nothing is written.

@@ -20,7 +20,6 @@
 
 #include "FrameCentring.h"
 #include "MessageBoxes.h"
-#include "StopSignals.h"
 #include "TApplication.h"
 #include "Utf8Path.h"
 #include "WindowAccessibility.h"
@@ -192,7 +191,7 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   std::optional<std::int32_t> count;
   {
     const RunScope scope(*this);
-    count = korvalin::ui::ExtractNextToPackage(package, *this, &StopSignals::Requested());
+    count = korvalin::ui::ExtractNextToPackage(package, *this, stopRequested_);
   }
   if (!count) {
     close();

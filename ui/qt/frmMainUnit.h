@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -47,6 +48,9 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
 
   bool IsRunning() const { return running_; }
 
+  // A flag that, once set, stops a run (a stop signal's); none by default.
+  void SetStopRequest(const std::atomic<bool>* requested) { stopRequested_ = requested; }
+
   void SetMaximum(std::int32_t maximum) override;
   void SetProgress(std::int32_t position) override;
   void FillProgress() override;
@@ -75,6 +79,7 @@ class TfrmMain : public QWidget, public korvalin::TExtractProgress {
   PackageChooser chooser_;
   bool running_ = false;
   bool closeRequested_ = false;
+  const std::atomic<bool>* stopRequested_ = nullptr;
   std::optional<std::filesystem::path> pendingPackage_;
   // The count and the bar's position as the run has them; during a run the
   // widgets show them once a frame (DrawProgress), otherwise at once.

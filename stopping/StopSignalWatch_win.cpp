@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
-#include "Interrupt.h"
+#include "StopSignalWatch.h"
 
-namespace korvalin::cli {
+namespace korvalin {
 namespace {
 
-constexpr int kSigInt = 2;
+// The numbers the POSIX side reports, for one exit status on both systems.
 constexpr int kSigHup = 1;
+constexpr int kSigInt = 2;
 constexpr int kSigTerm = 15;
 
 struct ConsoleFlags {
@@ -26,8 +27,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   const int signal = event == CTRL_C_EVENT       ? kSigInt
                      : event == CTRL_BREAK_EVENT ? kSigTerm
                                                  : kSigHup;
-  *gFlags->signal = signal;
-  *gFlags->requested = true;
+  // Asked again, the run is already stopping: the first request names it.
+  if (!gFlags->requested->load()) {
+    *gFlags->signal = signal;
+    *gFlags->requested = true;
+  }
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
     // The system ends the process when this returns: give the run time to
     // remove its unfinished file.
@@ -38,22 +42,22 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-struct InterruptWatch::Watcher {
+struct StopSignalWatch::Watcher {
   ConsoleFlags flags;
 };
 
-InterruptWatch::InterruptWatch()
+StopSignalWatch::StopSignalWatch()
     : watcher_(std::make_unique<Watcher>(Watcher{ConsoleFlags{&requested_, &signal_}})) {
   gFlags = &watcher_->flags;
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-InterruptWatch::~InterruptWatch() {
+StopSignalWatch::~StopSignalWatch() {
   ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
   gFlags = nullptr;
 }
 
-const char* InterruptWatch::SignalName() const {
+const char* StopSignalWatch::SignalName() const {
   switch (signal_.load()) {
     case kSigTerm:
       return "SIGTERM";
@@ -64,4 +68,6 @@ const char* InterruptWatch::SignalName() const {
   }
 }
 
-}  // namespace korvalin::cli
+int StopSignalWatch::WakeDescriptor() const { return -1; }
+
+}  // namespace korvalin
