@@ -30,6 +30,11 @@ constexpr RECT kCountLabel{35, 71, 35 + 8, 71 + 13};
 constexpr RECT kProgressBar{6, 87, 6 + 247, 87 + 16};
 
 constexpr int kStartButtonId = 1;
+// What a screen reader says for the bar, which shows no text of its own.
+constexpr const wchar_t* kProgressName = L"Progress";
+// During a run, the window is drawn at most this often: about once per
+// refresh of a 60 Hz screen.
+constexpr std::chrono::milliseconds kFrameInterval{16};
 // Posted by ExtractOnceShown, handled once the message loop runs.
 constexpr UINT kExtractOnceShownMessage = WM_APP + 1;
 
@@ -93,6 +98,7 @@ TfrmMain::TfrmMain() {
                         this) == nullptr) {
     throw std::runtime_error("Cannot create the window");
   }
+  sessionEnd_ = std::make_unique<SessionEndWatch>(handle_);
 }
 
 TfrmMain::~TfrmMain() {
@@ -125,10 +131,12 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   struct RunScope {
     explicit RunScope(TfrmMain& window) : window_(window) {
       window_.running_ = true;
+      window_.sessionEnd_->RunStarted();
       ::EnableWindow(window_.btStart, FALSE);
     }
     ~RunScope() {
       window_.running_ = false;
+      window_.sessionEnd_->RunEnded();
       if (window_.handle_ == nullptr) {
         return;
       }
@@ -145,7 +153,7 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   std::optional<std::int32_t> count;
   {
     const RunScope scope(*this);
-    count = korvalin::ui::ExtractNextToPackage(package, *this);
+    count = korvalin::ui::ExtractNextToPackage(package, *this, &sessionEnd_->Stop());
   }
   if (!count) {
     ::DestroyWindow(handle_);
@@ -166,7 +174,11 @@ void TfrmMain::FillProgress() {
 }
 
 void TfrmMain::ShowCount(std::int32_t count) {
-  ::SetWindowTextW(laMsg, std::to_wstring(count).c_str());
+  // The text at once, for anyone who reads it; its pixels with the next
+  // frame. (The label's own handler would draw it right away.)
+  const std::wstring text = std::to_wstring(count);
+  ::DefWindowProcW(laMsg, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ::InvalidateRect(laMsg, nullptr, TRUE);
   RECT place{};
   ::GetWindowRect(laMsg, &place);
   ::MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&place), 2);
@@ -174,8 +186,17 @@ void TfrmMain::ShowCount(std::int32_t count) {
 }
 
 void TfrmMain::PumpEvents() {
+  // Between frames, everything but drawing: input, posted and sent
+  // messages. What was changed meanwhile is drawn together with the next.
+  const auto now = std::chrono::steady_clock::now();
+  const bool frameDue = now - lastFrame_ >= kFrameInterval;
+  if (frameDue) {
+    lastFrame_ = now;
+  }
+  const UINT removal =
+      frameDue ? PM_REMOVE : PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
   MSG message{};
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+  while (::PeekMessageW(&message, nullptr, 0, 0, removal) != FALSE) {
     if (message.message == WM_QUIT) {
       // Leave it for the message loop, and end this run first.
       ::PostQuitMessage(static_cast<int>(message.wParam));
@@ -248,6 +269,16 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // never holds the session off, not even during a run
+    case WM_ENDSESSION:
+      if (wParam != FALSE) {
+        OnSessionEnded();
+      }
+      return 0;
+    case SessionEndWatch::kEndedMessage:
+      OnSessionEnded();
+      return 0;
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;
@@ -276,6 +307,10 @@ void TfrmMain::OnCreate() {
   ::SetWindowPos(handle_, nullptr, area.left + (area.right - area.left - outer.cx) / 2,
                  area.top + (area.bottom - area.top - outer.cy) / 2, outer.cx, outer.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+
+  // The focused control shows it from the start, not only once the keyboard
+  // has been used: after a run, the button that has the focus back says so.
+  ::SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 // In tab order: btStart, then PB. The labels take no focus.
@@ -283,11 +318,14 @@ void TfrmMain::CreateComponents() {
   btStart =
       CreateControl(handle_, WC_BUTTONW, korvalin::ui::WideFromUtf8(korvalin::ui::kStartCaption),
                     WS_TABSTOP | BS_DEFPUSHBUTTON, kStartButtonId);
-  laMsg = CreateControl(handle_, WC_STATICW, L"0", SS_LEFT | SS_NOPREFIX);
+  // "Files:" right before the count, so that a screen reader takes it for
+  // the count's label.
   Label1 =
       CreateControl(handle_, WC_STATICW, korvalin::ui::WideFromUtf8(korvalin::ui::kFilesCaption),
                     SS_LEFT | SS_NOPREFIX);
-  PB = CreateControl(handle_, PROGRESS_CLASSW, L"", WS_TABSTOP | PBS_SMOOTH);
+  laMsg = CreateControl(handle_, WC_STATICW, L"0", SS_LEFT | SS_NOPREFIX);
+  // The bar shows no text; its window text is the name a screen reader says.
+  PB = CreateControl(handle_, PROGRESS_CLASSW, kProgressName, WS_TABSTOP | PBS_SMOOTH);
   ::SendMessageW(PB, PBM_SETRANGE32, 0, 100);
   ::SendMessageW(PB, PBM_SETPOS, 0, 0);
 }
@@ -381,6 +419,16 @@ void TfrmMain::OnSetFocus() {
   if (::IsWindowEnabled(control) != FALSE) {
     ::SetFocus(control);
   }
+}
+
+// The session ends: a run stops (its unfinished file removed) and closes the
+// window then, as closing it does; without a run, the window closes now.
+void TfrmMain::OnSessionEnded() {
+  if (running_) {
+    closeRequested_ = true;
+    return;
+  }
+  ::DestroyWindow(handle_);
 }
 
 void TfrmMain::OnExtractOnceShown() {

@@ -3,14 +3,17 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "Dpi.h"
 #include "ExtractProgress.h"
 #include "FormFont.h"
 #include "OpenDialog.h"
+#include "SessionEnd.h"
 
 // The program's one window: a button that picks a package and extracts it
 // next to itself, the count of written files and a progress bar. It also
@@ -45,8 +48,9 @@ class TfrmMain : public korvalin::TExtractProgress {
   void SetProgress(std::int32_t position) override;
   void FillProgress() override;
   void ShowCount(std::int32_t count) override;
-  // Handles every pending message; stops the run when the window was closed
-  // meanwhile.
+  // Handles every pending message, and draws the window once a frame is due
+  // (at most once per screen refresh); stops the run when the window was
+  // closed meanwhile.
   void PumpEvents() override;
 
  private:
@@ -62,6 +66,7 @@ class TfrmMain : public korvalin::TExtractProgress {
   void OnActivate(bool active);
   void OnSetFocus();
   void OnExtractOnceShown();
+  void OnSessionEnded();
 
   void CreateComponents();
   void ApplyFonts();
@@ -77,4 +82,7 @@ class TfrmMain : public korvalin::TExtractProgress {
   std::optional<std::filesystem::path> packageOnceShown_;
   bool running_ = false;
   bool closeRequested_ = false;
+  // Stops a run, and then the program, when the user's session ends.
+  std::unique_ptr<SessionEndWatch> sessionEnd_;
+  std::chrono::steady_clock::time_point lastFrame_;
 };
