@@ -18,11 +18,6 @@ strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
 
 stage=$output/$name
 rm -rf "$stage"
-
-downloads=("$name.zip")
-[[ ! -f $output/$name-setup.exe ]] || downloads+=("$name-setup.exe")
-(cd "$output" && sha256sum "${downloads[@]}" >SHA256SUMS)
-echo "build-packages: wrote $output/SHA256SUMS"
 mkdir -p "$stage"
 for program in "$build/korvalin.exe" "$build/cli/korvalin-cli.exe"; do
   [[ -f $program ]] || { echo "build-packages: $program is not built" >&2; exit 1; }
