@@ -25,6 +25,7 @@
 #include "CommandLine.h"
 #include "DialogAnswerer.h"
 #include "Dpi.h"
+#include "ExtractError.h"
 #include "PackageBuilder.h"
 #include "PostedCall.h"
 #include "TempFolder.h"
@@ -359,6 +360,30 @@ TEST_F(FrmMainWinTest, PackageTextShowsLiterallyInTheErrorBox) {
     Drop(Form().Handle(), {test.package});
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, test.expected);
+    EXPECT_TRUE(boxes.Boxes()[0].icon);
+  }
+}
+
+// The engine names the failing record once its errors carry one.
+template <typename Error>
+constexpr bool kNamesItsRecord = requires(const Error& error) {
+  error.Record();
+};
+
+TEST_F(FrmMainWinTest, NamelessRecordsErrorSaysWhichRecordItIs) {
+  const TempFolder scratch;
+  for (const std::u16string& name : {std::u16string(), std::u16string(u"C:\\Clips\\")}) {
+    PackageBuilder package;
+    package.Fill(40, 0x20).Record(name, "data");  // its marker at offset 40
+    package.WriteTo(scratch / "nameless.cil");
+    const BoxCloser boxes;
+    Drop(Form().Handle(), {scratch / "nameless.cil"});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    std::wstring expected = L"Cannot create file ";
+    if constexpr (kNamesItsRecord<korvalin::ExtractError>) {
+      expected += L"\nThe record at offset 40 has a stored name that leaves no file name.";
+    }
+    EXPECT_EQ(boxes.Boxes()[0].text, expected);
     EXPECT_TRUE(boxes.Boxes()[0].icon);
   }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MessageBoxes.h"
 
+#include "ErrorDetail.h"
 #include "WideText.h"
 #include "WindowTexts.h"
 
@@ -20,4 +21,8 @@ void ShowResultBox(HWND owner, std::int32_t count) {
 
 void ShowErrorBox(HWND owner, const std::string& message) {
   ShowBox(owner, korvalin::ui::ErrorBoxText(message), MB_ICONERROR);
+}
+
+void ShowErrorBox(HWND owner, const std::exception& error) {
+  ShowBox(owner, ErrorBoxMessage(error), MB_ICONERROR);
 }

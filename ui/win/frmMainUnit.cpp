@@ -179,10 +179,19 @@ void TfrmMain::ShowCount(std::int32_t count) {
   const std::wstring text = std::to_wstring(count);
   ::DefWindowProcW(laMsg, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   ::InvalidateRect(laMsg, nullptr, TRUE);
+  SizeCountLabel(CountLabelWidth(text));
+}
+
+// Only a new width moves the label: most counts are as wide as the last.
+void TfrmMain::SizeCountLabel(int width) {
+  if (width == countWidth_) {
+    return;
+  }
+  countWidth_ = width;
   RECT place{};
   ::GetWindowRect(laMsg, &place);
   ::MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&place), 2);
-  MoveControl(laMsg, place.left, place.top, CountLabelWidth(), place.bottom - place.top);
+  MoveControl(laMsg, place.left, place.top, width, place.bottom - place.top);
 }
 
 void TfrmMain::PumpEvents() {
@@ -226,7 +235,7 @@ LRESULT CALLBACK TfrmMain::WindowProc(HWND window, UINT message, WPARAM wParam, 
   try {
     return form->HandleMessage(message, wParam, lParam);
   } catch (const std::exception& error) {
-    ShowErrorBox(window, error.what());
+    ShowErrorBox(window, error);
     return 0;
   }
 }
@@ -331,8 +340,10 @@ void TfrmMain::CreateComponents() {
 }
 
 void TfrmMain::ApplyFonts() {
+  countMeasure_.reset();  // lets go of the bold font first
   font_ = CreateFormFont(dpi_, FontWeight::regular);
   boldFont_ = CreateFormFont(dpi_, FontWeight::bold);
+  countMeasure_.emplace(boldFont_.get());
   for (const HWND control : {btStart, Label1, PB}) {
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   }
@@ -353,7 +364,8 @@ void TfrmMain::PlaceComponents(int clientWidth, int clientHeight) {
                                   TextWidth(Label1, font_.get(), WindowText(Label1).c_str()));
   MoveControl(Label1, scaled(kFilesLabel.left), scaled(kFilesLabel.top) + grownBy, filesWidth,
               scaled(kFilesLabel.bottom - kFilesLabel.top));
-  MoveControl(laMsg, scaled(kCountLabel.left), scaled(kCountLabel.top) + grownBy, CountLabelWidth(),
+  countWidth_ = CountLabelWidth(WindowText(laMsg));
+  MoveControl(laMsg, scaled(kCountLabel.left), scaled(kCountLabel.top) + grownBy, countWidth_,
               scaled(kCountLabel.bottom - kCountLabel.top));
   MoveControl(PB, scaled(kProgressBar.left), scaled(kProgressBar.top) + grownBy,
               scaled(kProgressBar.right - kProgressBar.left) + widenedBy,
@@ -362,8 +374,8 @@ void TfrmMain::PlaceComponents(int clientWidth, int clientHeight) {
 }
 
 // laMsg's width follows its text.
-int TfrmMain::CountLabelWidth() const {
-  return std::max(TextWidth(laMsg, boldFont_.get(), WindowText(laMsg).c_str()), 1);
+int TfrmMain::CountLabelWidth(std::wstring_view text) const {
+  return std::max(countMeasure_->Width(text), 1);
 }
 
 void TfrmMain::OnSize(int width, int height) { PlaceComponents(width, height); }

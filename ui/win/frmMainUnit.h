@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "Dpi.h"
 #include "ExtractProgress.h"
@@ -71,13 +72,16 @@ class TfrmMain : public korvalin::TExtractProgress {
   void CreateComponents();
   void ApplyFonts();
   void PlaceComponents(int clientWidth, int clientHeight);
-  int CountLabelWidth() const;
+  int CountLabelWidth(std::wstring_view text) const;
+  void SizeCountLabel(int width);
   void ExtractPackage(const std::filesystem::path& package);
 
   HWND handle_ = nullptr;
   UINT dpi_ = kDesignDpi;
   FontHandle font_;
   FontHandle boldFont_;
+  std::optional<TextMeasure> countMeasure_;  // in boldFont_, so after it
+  int countWidth_ = 0;
   HWND focusWhenInactive_ = nullptr;
   std::optional<std::filesystem::path> packageOnceShown_;
   bool running_ = false;
