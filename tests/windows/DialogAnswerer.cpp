@@ -14,7 +14,9 @@ constexpr UINT_PTR kTimerId = 1;
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
   wchar_t name[64] = {};
   ::GetClassNameW(window, name, 64);
-  if (::IsWindowVisible(window) != FALSE && std::wstring(name) == L"#32770") {
+  // A message box is a dialog too, but has no name box.
+  if (::IsWindowVisible(window) != FALSE && std::wstring(name) == L"#32770" &&
+      (::GetDlgItem(window, cmb13) != nullptr || ::GetDlgItem(window, edt1) != nullptr)) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -45,16 +47,23 @@ LRESULT CALLBACK DialogAnswerer::WindowProc(HWND window, UINT message, WPARAM wP
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Answers a dialog again at every tick until it is gone: one that was not
+// ready for its name yet would otherwise wait for ever.
 void DialogAnswerer::AnswerOpenDialog() {
   HWND dialog = nullptr;
   ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-  if (dialog == nullptr || dialog == answered_ || folders_.size() >= names_.size()) {
+  if (dialog == nullptr) {
     return;
   }
-  answered_ = dialog;
-  wchar_t folder[MAX_PATH] = {};
-  ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-  folders_.emplace_back(folder);
+  if (dialog != answered_) {
+    if (folders_.size() >= names_.size()) {
+      return;
+    }
+    answered_ = dialog;
+    wchar_t folder[MAX_PATH] = {};
+    ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+    folders_.emplace_back(folder);
+  }
   // The name box: a combo box in newer dialogs, an edit box in older ones.
   HWND nameBox = ::GetDlgItem(dialog, cmb13);
   if (nameBox == nullptr) {

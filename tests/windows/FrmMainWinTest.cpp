@@ -536,9 +536,21 @@ TEST_F(FrmMainWinTest, NextDialogOpensInTheChosenPackagesFolderWhichBecomesTheCu
   EXPECT_EQ(OutputsIn(packages), (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
 }
 
-TEST_F(FrmMainWinTest, FocusIsShownFromTheStart) {
-  const LRESULT state = ::SendMessageW(Form().btStart, WM_QUERYUISTATE, 0, 0);
-  EXPECT_EQ(state & UISF_HIDEFOCUS, 0) << "the focused button must show it";
+TEST_F(FrmMainWinTest, FocusIsShownAfterARun) {
+  const auto focusHidden = [this] {
+    return (::SendMessageW(Form().btStart, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
+  };
+  // As Windows starts a window for someone who uses the mouse.
+  ::SendMessageW(Form().Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+  if (!focusHidden()) {
+    GTEST_SKIP() << "this system shows the focus always (wine does)";
+  }
+  const TempFolder scratch;
+  WritePackage(scratch / "two.cil", 2);
+  const BoxCloser boxes;
+  Drop(Form().Handle(), {scratch / "two.cil"});
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_FALSE(focusHidden()) << "the button that has the focus back must show it";
 }
 
 // The names a screen reader says, as the system's accessibility layer gives

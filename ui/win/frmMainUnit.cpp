@@ -144,6 +144,9 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
       if (::GetFocus() == nullptr && ::GetActiveWindow() == window_.handle_) {
         ::SetFocus(window_.btStart);  // disabling it took the focus away
       }
+      // And shows that it has it, even where Windows hides the focus until
+      // the keyboard is used.
+      ::SendMessageW(window_.handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
@@ -316,10 +319,6 @@ void TfrmMain::OnCreate() {
   ::SetWindowPos(handle_, nullptr, area.left + (area.right - area.left - outer.cx) / 2,
                  area.top + (area.bottom - area.top - outer.cy) / 2, outer.cx, outer.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-
-  // The focused control shows it from the start, not only once the keyboard
-  // has been used: after a run, the button that has the focus back says so.
-  ::SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 // In tab order: btStart, then PB. The labels take no focus.
