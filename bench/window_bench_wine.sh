@@ -21,9 +21,10 @@ records=${4:-20000}
 for tool in Xvfb openbox xdotool xwininfo perl; do
   command -v "$tool" >/dev/null || { echo "window_bench_wine: $tool is not installed" >&2; exit 1; }
 done
-# shellcheck source=../scripts/lib/wine.sh
+# shellcheck source=SCRIPTDIR/../scripts/lib/wine.sh
 source "$(dirname "$0")/../scripts/lib/wine.sh"
-wine_scratch
+work=
+wine_scratch  # sets work
 wine_start_display "$work/state" 1024x768
 
 now() { date +%s.%N; }
@@ -104,16 +105,16 @@ fresh_folder "$work/many.cil"
 time_cli >/dev/null
 fresh_folder "$work/many.cil"
 time_window >/dev/null
-fixed_window=()
-fixed_cli=()
+fixed_window_times=()
+fixed_cli_times=()
 for _ in 1 2 3; do
   fresh_folder "$work/one.cil"
-  fixed_window+=("$(time_window)")
+  fixed_window_times+=("$(time_window)")
   fresh_folder "$work/one.cil"
-  fixed_cli+=("$(time_cli)")
+  fixed_cli_times+=("$(time_cli)")
 done
-fixed_window=$(median "${fixed_window[@]}")
-fixed_cli=$(median "${fixed_cli[@]}")
+fixed_window=$(median "${fixed_window_times[@]}")
+fixed_cli=$(median "${fixed_cli_times[@]}")
 
 ratios=()
 net_ratios=()
