@@ -23,11 +23,16 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x8
   -DCMAKE_BUILD_TYPE=Release -DKORVALIN_BUILD_BENCH=OFF "${extra_args[@]}"
 cmake --build build-windows --parallel "$(nproc)"
 
-# The version resource is in both programs.
-for program in build-windows/korvalin.exe build-windows/cli/korvalin-cli.exe; do
+# The version resource is in both programs, each with its own description.
+for program in "build-windows/korvalin.exe:Korvalin" \
+  "build-windows/cli/korvalin-cli.exe:Korvalin command line"; do
+  description=${program#*:}
+  program=${program%%:*}
   resource=$(strings -n 3 -el "$program")
-  for value in FileDescription Korvalin FileVersion 1.0.0.12 ProductVersion 1.0; do
-    grep -qx "$value" <<<"$resource" ||
+  for value in FileDescription "$description" FileVersion 1.0.0.12 ProductVersion 1.0 \
+    CompanyName "Korvalin developers" LegalCopyright \
+    "Copyright (c) Korvalin developers, MIT licence"; do
+    grep -qxF "$value" <<<"$resource" ||
       { echo "$program: no '$value' in its version resource" >&2; exit 1; }
   done
 done

@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Packs a Windows cross build for shipping: korvalin-VERSION-windows-x64.zip
-# (both programs, README and LICENSE) and, when makensis is installed, the
-# installer korvalin-VERSION-windows-x64-setup.exe.
+# (both programs, the Windows readme and LICENSE) and, when makensis is
+# installed, the installer korvalin-VERSION-windows-x64-setup.exe; SHA256SUMS
+# beside them lists the SHA-256 of each.
 #
 #   build-packages.sh BUILD_DIR [OUTPUT_DIR]     (OUTPUT_DIR: BUILD_DIR/packages)
 set -euo pipefail
@@ -23,11 +24,12 @@ for program in "$build/korvalin.exe" "$build/cli/korvalin-cli.exe"; do
   cp "$program" "$stage/"
   [[ -z $strip ]] || "$strip" "$stage/$(basename "$program")"
 done
-cp "$source_dir/README.md" "$stage/"
+# With Windows line ends, for any editor there.
+sed 's/$/\r/' "$source_dir/packaging/windows/README-windows.txt" >"$stage/README-windows.txt"
 # The licence comes with the sources; a tree without it ships without it.
 [[ ! -f $source_dir/LICENSE ]] || cp "$source_dir/LICENSE" "$stage/"
 
-rm -f "$output/$name.zip"
+rm -f "$output/$name.zip" "$output/$name-setup.exe" "$output/SHA256SUMS"
 (cd "$output" && cmake -E tar cf "$name.zip" --format=zip "$name")
 echo "build-packages: wrote $output/$name.zip"
 
@@ -41,3 +43,8 @@ else
   echo "build-packages: makensis is not installed; no installer" >&2
 fi
 rm -rf "$stage"
+
+downloads=("$name.zip")
+[[ ! -f $output/$name-setup.exe ]] || downloads+=("$name-setup.exe")
+(cd "$output" && sha256sum "${downloads[@]}" >SHA256SUMS)
+echo "build-packages: wrote $output/SHA256SUMS"

@@ -426,6 +426,25 @@ TEST_F(FrmMainTest, BoxesShowPlainText) {
   }
 }
 
+// A record whose stored name leaves no file name keeps the box's first line
+// as it is and names the record on a second one.
+TEST_F(FrmMainTest, NamelessRecordsErrorSaysWhichRecord) {
+  const BoxWatcher boxes;
+  const std::size_t second = PackageBuilder().Record(u"first.txt", "1").Size();
+  Choose("empty.cil", PackageBuilder().Record(u"first.txt", "1").Record(u"", "x"));
+  ClickStart();
+  Choose("folder.cil", PackageBuilder().Record(u"C:\\Clips\\", "x"));
+  ClickStart();
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(
+      boxes.seen[0].text,
+      QString::fromStdString("Cannot create file \nThe record at offset " + std::to_string(second) +
+                             " has a stored name that leaves no file name."));
+  EXPECT_EQ(boxes.seen[1].text,
+            "Cannot create file \nThe record at offset 0 has a stored name that leaves no file "
+            "name.");
+}
+
 // A package reached through a system folder (/dev/stdin, /proc/self/fd/N)
 // has no folder of its own: the window refuses to write there.
 TEST_F(FrmMainTest, RefusesASystemFolderAsOutput) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "BoxCloser.h"
 
+#include <dlgs.h>
+
 #include "MessageWindow.h"
 
 namespace {
@@ -34,8 +36,14 @@ BOOL CALLBACK ReadChild(HWND child, LPARAM target) {
   return TRUE;
 }
 
+// A file dialog is a dialog too, with a list and a name box.
+bool IsFileDialog(HWND window) {
+  return ::GetDlgItem(window, lst1) != nullptr || ::GetDlgItem(window, cmb13) != nullptr ||
+         ::GetDlgItem(window, edt1) != nullptr;
+}
+
 BOOL CALLBACK CollectBox(HWND window, LPARAM boxes) {
-  if (::IsWindowVisible(window) != FALSE && ClassOf(window) == L"#32770") {
+  if (::IsWindowVisible(window) != FALSE && ClassOf(window) == L"#32770" && !IsFileDialog(window)) {
     reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
   }
   return TRUE;

@@ -6,19 +6,26 @@
 // The rest of the system headers need windows.h first.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoxCloser.h"
 #include "CommandLine.h"
+#include "DialogAnswerer.h"
 #include "Dpi.h"
+#include "ExtractError.h"
 #include "PackageBuilder.h"
 #include "PostedCall.h"
 #include "TempFolder.h"
@@ -328,6 +335,257 @@ TEST_F(FrmMainWinTest, PackageGivenAtStartIsExtractedOnceTheLoopRuns) {
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, L"Done. 2 files.");
   EXPECT_EQ(FilesIn(scratch.Path()).size(), 3u);
+}
+
+TEST_F(FrmMainWinTest, PackageTextShowsLiterallyInTheErrorBox) {
+  const TempFolder scratch;
+  struct Case {
+    std::filesystem::path package;
+    std::u16string recordName;  // empty: the package is not written
+    std::wstring expected;
+  };
+  const std::filesystem::path markup = scratch.Path() / L"<h1>VIRUS<br>.cil";
+  const std::filesystem::path named = scratch / "named.cil";
+  const Case cases[] = {
+      {named, u"<h1>VIRUS<br>", L"Cannot create file <h1>VIRUS<br>."},
+      {named, u"&lt;<b>bold&amp;", L"Cannot create file &lt;<b>bold&amp;."},
+      {markup, u"", L"Cannot open file " + markup.wstring() + L"."},
+  };
+  for (const Case& test : cases) {
+    if (!test.recordName.empty()) {
+      PackageBuilder package;
+      package.Record(test.recordName, "data").WriteTo(test.package);
+    }
+    const BoxCloser boxes;
+    Drop(Form().Handle(), {test.package});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, test.expected);
+    EXPECT_TRUE(boxes.Boxes()[0].icon);
+  }
+}
+
+// The engine names the failing record once its errors carry one.
+template <typename Error>
+constexpr bool kNamesItsRecord = requires(const Error& error) {
+  error.Record();
+};
+
+TEST_F(FrmMainWinTest, NamelessRecordsErrorSaysWhichRecordItIs) {
+  const TempFolder scratch;
+  for (const std::u16string& name : {std::u16string(), std::u16string(u"C:\\Clips\\")}) {
+    PackageBuilder package;
+    package.Fill(40, 0x20).Record(name, "data");  // its marker at offset 40
+    package.WriteTo(scratch / "nameless.cil");
+    const BoxCloser boxes;
+    Drop(Form().Handle(), {scratch / "nameless.cil"});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    std::wstring expected = L"Cannot create file ";
+    if constexpr (kNamesItsRecord<korvalin::ExtractError>) {
+      expected += L"\nThe record at offset 40 has a stored name that leaves no file name.";
+    }
+    EXPECT_EQ(boxes.Boxes()[0].text, expected);
+    EXPECT_TRUE(boxes.Boxes()[0].icon);
+  }
+}
+
+// A 1 GiB record of holes after a small one: long enough to copy that the
+// session can end in the middle of it.
+void WriteLargePackage(const std::filesystem::path& path) {
+  constexpr std::uint32_t kLargeSize = 1u << 30;
+  PackageBuilder head;
+  head.Record(korvalin::AsciiUnits("first.txt"), "first").RecordHeader(kLargeSize);
+  head.WriteTo(path);
+  std::filesystem::resize_file(path, head.Size() + kLargeSize);
+  std::ofstream tail(path, std::ios::binary | std::ios::app);
+  const char16_t name[] = u"large.bin";
+  tail.write(reinterpret_cast<const char*>(name), sizeof name);  // zero unit included
+}
+
+// The files of `folder` other than the package.
+std::vector<std::wstring> OutputsIn(const std::filesystem::path& folder) {
+  std::vector<std::wstring> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != L".cil") {
+      names.push_back(entry.path().filename().wstring());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The session ends as Windows ends it: from another thread, every top-level
+// window of the process is asked whether it may end, then told it ends.
+// What the folder holds the moment the last window has answered is what a
+// shutdown would leave.
+TEST_F(FrmMainWinTest, SessionEndDuringALargeRecordRemovesItsFileAndEndsTheWindow) {
+  const TempFolder scratch;
+  WriteLargePackage(scratch / "large.cil");
+  std::vector<std::wstring> leftAtEnd;
+  std::vector<LRESULT> answers;
+  std::atomic<bool> ended{false};
+  std::thread session([&] {
+    // The large file is being written once a second output shows.
+    const auto start = std::chrono::steady_clock::now();
+    while (OutputsIn(scratch.Path()).size() < 2 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+      ::Sleep(20);
+    }
+    std::vector<HWND> windows;
+    ::EnumWindows(
+        [](HWND window, LPARAM found) {
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          if (process == ::GetCurrentProcessId()) {
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    // Each window at once, as the system asks every program at once; the
+    // window that runs is busy, and is given up on as a hung one is.
+    const auto tellAll = [&windows](UINT message, WPARAM wParam, UINT timeout) {
+      std::vector<DWORD_PTR> replies(windows.size(), TRUE);
+      std::vector<int> answered(windows.size(), 0);
+      std::vector<std::thread> told;
+      for (std::size_t i = 0; i < windows.size(); ++i) {
+        told.emplace_back([&, i] {
+          answered[i] = ::SendMessageTimeoutW(windows[i], message, wParam, ENDSESSION_LOGOFF,
+                                              SMTO_NORMAL, timeout, &replies[i]) != 0;
+        });
+      }
+      for (std::thread& thread : told) {
+        thread.join();
+      }
+      std::vector<LRESULT> given;
+      for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (answered[i] != 0) {
+          given.push_back(static_cast<LRESULT>(replies[i]));
+        }
+      }
+      return given;
+    };
+    answers = tellAll(WM_QUERYENDSESSION, 0, 200);
+    tellAll(WM_ENDSESSION, TRUE, 10000);
+    leftAtEnd = OutputsIn(scratch.Path());
+    ended = true;
+  });
+  const BoxCloser boxes;
+  Drop(Form().Handle(), {scratch / "large.cil"});
+  // The session thread may still be answering a window the run has left.
+  MSG message{};
+  while (!ended) {
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      if (message.message != WM_QUIT) {
+        ::DispatchMessageW(&message);
+      }
+    }
+    ::Sleep(10);
+  }
+  session.join();
+
+  EXPECT_TRUE(boxes.Boxes().empty()) << "a stopped run shows no result";
+  EXPECT_FALSE(answers.empty()) << "some window answered at once";
+  for (const LRESULT answer : answers) {
+    EXPECT_NE(answer, FALSE) << "a window held the session off";
+  }
+  EXPECT_EQ(leftAtEnd, std::vector<std::wstring>{L"first.txt"})
+      << "the cut file must be gone before the system is answered";
+  EXPECT_EQ(OutputsIn(scratch.Path()), std::vector<std::wstring>{L"first.txt"});
+  EXPECT_EQ(Form().Handle(), nullptr) << "the session's end closes the window";
+}
+
+TEST_F(FrmMainWinTest, SessionEndWithoutARunClosesTheWindow) {
+  ::SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  EXPECT_NE(::IsWindow(Form().Handle()), FALSE) << "asking is not ending";
+  ::SendMessageW(Form().Handle(), WM_ENDSESSION, FALSE, 0);
+  EXPECT_NE(::IsWindow(Form().Handle()), FALSE) << "a cancelled end keeps the window";
+  ::SendMessageW(Form().Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(Form().Handle(), nullptr);
+}
+
+std::filesystem::path CurrentFolder() {
+  std::wstring folder(MAX_PATH, L'\0');
+  folder.resize(::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  return folder;
+}
+
+TEST_F(FrmMainWinTest, NextDialogOpensInTheChosenPackagesFolderWhichBecomesTheCurrentOne) {
+  const TempFolder scratch;
+  const std::filesystem::path packages = scratch / "pkgs";
+  std::filesystem::create_directory(packages);
+  PackageBuilder().Record(korvalin::AsciiUnits("one.txt"), "one").WriteTo(packages / "one.cil");
+  PackageBuilder().Record(korvalin::AsciiUnits("two.txt"), "two").WriteTo(packages / "two.cil");
+  const std::filesystem::path before = CurrentFolder();
+  ::SetCurrentDirectoryW(scratch.Path().c_str());
+  {
+    // The second choice is a bare name: it is found only in the folder the
+    // dialog opened in.
+    const DialogAnswerer dialogs({(packages / "one.cil").wstring(), L"two.cil"});
+    const BoxCloser boxes;
+    Form().btStartClick();
+    EXPECT_EQ(CurrentFolder(), packages);
+    Form().btStartClick();
+    ASSERT_EQ(dialogs.Folders().size(), 2u);
+    EXPECT_EQ(dialogs.Folders()[1], packages);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, L"Done. 1 files.");
+  }
+  const std::filesystem::path current = CurrentFolder();
+  ::SetCurrentDirectoryW(before.c_str());  // the scratch folder must go
+  EXPECT_EQ(current, packages);
+  EXPECT_EQ(OutputsIn(packages), (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
+}
+
+TEST_F(FrmMainWinTest, FocusIsShownAfterARun) {
+  const auto focusHidden = [this] {
+    return (::SendMessageW(Form().btStart, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
+  };
+  // As Windows starts a window for someone who uses the mouse.
+  ::SendMessageW(Form().Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+  if (!focusHidden()) {
+    GTEST_SKIP() << "this system shows the focus always (wine does)";
+  }
+  const TempFolder scratch;
+  WritePackage(scratch / "two.cil", 2);
+  const BoxCloser boxes;
+  Drop(Form().Handle(), {scratch / "two.cil"});
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_FALSE(focusHidden()) << "the button that has the focus back must show it";
+}
+
+// The names a screen reader says, as the system's accessibility layer gives
+// them.
+std::wstring AccessibleName(HWND control) {
+  IAccessible* accessible = nullptr;
+  if (const HRESULT result = ::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                                          __uuidof(IAccessible),
+                                                          reinterpret_cast<void**>(&accessible));
+      FAILED(result)) {
+    return L"(no accessible object: " + std::to_wstring(static_cast<unsigned long>(result)) + L")";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring text = L"(no name)";
+  if (SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr) {
+    text = name;
+    ::SysFreeString(name);
+  }
+  accessible->Release();
+  return text;
+}
+
+TEST_F(FrmMainWinTest, ControlsHaveSpokenNames) {
+  ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+  Form().ShowCount(42);
+  EXPECT_EQ(AccessibleName(Form().btStart), L"Select CIL file...");
+  EXPECT_EQ(AccessibleName(Form().PB), L"Progress");
+  EXPECT_EQ(AccessibleName(Form().Label1), L"Files:");
+  EXPECT_EQ(AccessibleName(Form().laMsg), L"42");
+  // "Files:" labels the count: it comes right before it.
+  EXPECT_EQ(::GetWindow(Form().laMsg, GW_HWNDPREV), Form().Label1);
+  ::CoUninitialize();
 }
 
 struct CommandLineCase {

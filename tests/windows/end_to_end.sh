@@ -3,9 +3,12 @@
 # The Windows window used as a person uses it, under wine in a real X server
 # with a window manager: press the button, type the package's name into the
 # real file dialog, read the result box, look at the files next to the
-# package; then the error box for a file that does not exist, typed; then a
-# package named on the command line; last, the client size at 144 DPI. The
-# packages' folders and names are in Czech and Japanese.
+# package; then Space on the button, which has the focus back, and a bare
+# name that does not exist, typed into the dialog that opened in the
+# package's folder: the error box; Enter opens the dialog too. Then a package
+# named on the command line, and one whose path is markup, shown literally;
+# last, the client size at 144 DPI. The packages' folders and names are in
+# Czech and Japanese.
 #
 #   end_to_end.sh KORVALIN_EXE READ_BOX_EXE MAKE_DEMO_EXE
 set -euo pipefail
@@ -123,18 +126,27 @@ expect_box "Done. 3 files." none
 close_box "$main"
 expect_demo_files "$folder"
 
-# Enter presses the default button. A name that does not exist is accepted
-# by the dialog; the run then fails with the full stop added.
-missing="$(wine_path "$work")\\missing.cil"
+# The focus is back on the button after the run: Space presses it. The
+# dialog opens in the folder of the package chosen last, so a bare name is
+# taken from there. A name that does not exist is accepted by the dialog; the
+# run then fails with the full stop added.
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers space
+dialog=$(wine_wait_window '^Vyber soubor s kopií karty$') || fail "Space did not open the dialog"
+xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+xdotool type --delay 5 missing.cil
+xdotool key Return
+expect_box "Cannot open file $(wine_path "$folder")\\missing.cil." shown
+close_box "$main"
+[[ ! -e $folder/missing.cil ]] || fail "the failed run created the package"
+
+# Enter presses the default button, wherever the focus is.
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers Return
 dialog=$(wine_wait_window '^Vyber soubor s kopií karty$') || fail "Enter did not open the dialog"
 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
-xdotool type --delay 5 "$missing"
-xdotool key Return
-expect_box "Cannot open file $missing." shown
-close_box "$main"
-[[ ! -e $work/missing.cil ]] || fail "the failed run created the package"
+xdotool key Escape
+wine_wait_gone "$dialog" || fail "Escape did not close the dialog"
 
 # The window stays usable after the error, and closing it ends the program.
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
@@ -151,6 +163,17 @@ expect_demo_files "$work/cli"
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers alt+F4
 wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+# A path that is markup shows as the text it is.
+markup="$(wine_path "$work")\\<h1>VIRUS<br>.cil"
+wine_run "$korvalin" "$markup" >>"$work/korvalin.log" 2>&1 &
+korvalin_pid=$!
+expect_box "Cannot open file $markup." shown
+main=$(main_window) || fail "the window did not open"
+close_box "$main"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+
 # At 144 DPI (150 %) the form is laid out half as large again.
 desktop='HKCU\Control Panel\Desktop'
 wine_run reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null

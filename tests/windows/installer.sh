@@ -1,9 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The Windows installer under wine, in a prefix of its own: a silent install,
-# the installed korvalin-cli.exe, the Start-menu entry, a package opened
-# with its file type's command (the window extracts it and reports it), then a
-# silent uninstall that leaves the prefix as it found it.
+# The Windows installer under wine, in a prefix of its own: the downloads'
+# checksums, a silent install (twice), the installed korvalin-cli.exe, also
+# by name from a new console through the user's PATH, the Start-menu entry
+# and the uninstall entry, a package opened with its file type's command (the
+# window extracts it and reports it), then a silent uninstall that leaves the
+# prefix as it found it: the user's own PATH entries as they were, and no
+# copy of the uninstaller in the temporary folder.
 #
 #   installer.sh SETUP_EXE READ_BOX_EXE MAKE_DEMO_EXE VERSION
 set -euo pipefail
@@ -48,17 +51,32 @@ snapshot() {
     sort
 }
 registry_value() {  # KEY VALUE-OPTION...: the data of one value, or nothing
-  wine_run reg query "$@" 2>/dev/null | tr -d '\r' | sed -n 's/^ *[^ ].*REG_SZ *//p'
+  wine_run reg query "$@" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *[^ ].*REG_\(EXPAND_\)\{0,1\}SZ *//p; s/^ *[^ ].*REG_DWORD *//p'
+}
+# What the uninstaller's copy of itself may leave in the temporary folder.
+uninstaller_copies() {
+  find "$WINEPREFIX/drive_c" -ipath '*/temp/~nsu*' 2>/dev/null
 }
 
+(cd "$(dirname "$setup")" && sha256sum --check --quiet SHA256SUMS) ||
+  fail "SHA256SUMS does not match the downloads"
+grep -q -- '-setup\.exe$' "$(dirname "$setup")/SHA256SUMS" || fail "SHA256SUMS lacks the installer"
+grep -q '\.zip$' "$(dirname "$setup")/SHA256SUMS" || fail "SHA256SUMS lacks the zip"
+
 wine_new_prefix "$work/wine"
+# The user's own PATH entries, which the installer must keep.
+environment='HKCU\Environment'
+user_path='C:\Tools;%USERPROFILE%\bin'
+wine_run reg add "$environment" /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null
 snapshot >"$work/before"
 
 wine_run "$setup" /S || fail "the silent install failed"
+wine_run "$setup" /S || fail "installing again failed"
 install_dir=$(registry_value "$uninstall_key" /v InstallLocation)
 [[ -n $install_dir ]] || fail "the install left no uninstall entry"
 installed=$(wine_run winepath -u "$install_dir" | tr -d '\r')
-for file in korvalin.exe korvalin-cli.exe README.md uninstall.exe; do
+for file in korvalin.exe korvalin-cli.exe README-windows.txt uninstall.exe; do
   [[ -f $installed/$file ]] || fail "$file was not installed"
 done
 shortcuts=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Korvalin.lnk')
@@ -66,6 +84,22 @@ shortcuts=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Korvali
 
 cli_version=$(wine_run "$installed/korvalin-cli.exe" --version | tr -d '\r')
 [[ $cli_version == *"$version" ]] || fail "korvalin-cli.exe --version says: $cli_version"
+
+# Apps & features: the publisher and the size.
+publisher=$(registry_value "$uninstall_key" /v Publisher)
+[[ $publisher == "Korvalin developers" ]] || fail "the uninstall entry names the publisher $publisher"
+size=$(registry_value "$uninstall_key" /v EstimatedSize)
+((size > 100)) || fail "the uninstall entry gives the size $size KiB"
+
+# On the user's PATH once, after the user's own entries; a new console
+# (a new wine session, which reads the environment from the registry) finds
+# korvalin-cli by name.
+path=$(registry_value "$environment" /v Path)
+[[ $path == "$user_path;$install_dir" ]] || fail "after installing twice, PATH is $path"
+"$(wine_server)" -w
+new_console=$(cd "$work" && wine_run cmd /c korvalin-cli --version | tr -d '\r')
+[[ $new_console == "korvalin-cli $version" ]] ||
+  fail "korvalin-cli --version in a new console says: $new_console"
 
 command=$(registry_value "$classes\\Korvalin.Package\\shell\\open\\command" /ve)
 [[ $command == "\"$install_dir\\korvalin.exe\" \"%1\"" ]] || fail "*.cil opens with: $command"
@@ -104,4 +138,7 @@ wine_run "$installed/uninstall.exe" /S || fail "the silent uninstall failed"
 snapshot >"$work/after"  # waits for the uninstaller's copy of itself too
 [[ ! -e $installed ]] || fail "the uninstall left $installed"
 diff -u "$work/before" "$work/after" >&2 || fail "the uninstall left the above behind"
+path=$(registry_value "$environment" /v Path)
+[[ $path == "$user_path" ]] || fail "after the uninstall, PATH is $path, not $user_path"
+[[ -z $(uninstaller_copies) ]] || fail "the uninstall left $(uninstaller_copies)"
 echo "installer: installed, opened a package, uninstalled without a trace"

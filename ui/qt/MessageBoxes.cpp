@@ -73,3 +73,7 @@ void ShowResultBox(int count) {
 void ShowErrorBox(const QString& message) {
   ShowCentred(QMessageBox::Critical, FromUtf8(korvalin::ui::ErrorBoxText(message.toStdString())));
 }
+
+void ShowErrorBox(const std::exception& error) {
+  ShowCentred(QMessageBox::Critical, FromUtf8(korvalin::ui::ErrorBoxText(error)));
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <string_view>
 
 // The program's two message boxes and their texts.
@@ -18,3 +19,6 @@ void ShowResultBox(int count);
 
 // The standard error box, with the full-stop rule: caption "Korvalin", error icon, one OK button.
 void ShowErrorBox(const QString& message);
+// The same for an error, with the line that names a record whose stored
+// name leaves no file name.
+void ShowErrorBox(const std::exception& error);

@@ -155,7 +155,7 @@ void TApplication::HandleEvent(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    ShowErrorBox(QString::fromUtf8(error.what()));
+    ShowErrorBox(error);
   }
 }
 
@@ -163,7 +163,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {
-    ShowErrorBox(QString::fromUtf8(error.what()));
+    ShowErrorBox(error);
   }
   return true;
 }

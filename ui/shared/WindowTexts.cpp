@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WindowTexts.h"
 
+#include "ExtractError.h"
+
 namespace korvalin::ui {
 
 std::string ResultBoxText(std::int32_t count) {
@@ -14,6 +16,16 @@ std::string ErrorBoxText(std::string message) {
     message.push_back('.');
   }
   return message;
+}
+
+std::string ErrorBoxText(const std::exception& error) {
+  std::string text = ErrorBoxText(std::string(error.what()));
+  const auto* const extractError = dynamic_cast<const ExtractError*>(&error);
+  if (extractError != nullptr && text == "Cannot create file " && extractError->Record()) {
+    text += "\nThe record at offset " + std::to_string(extractError->Record()->markerOffset) +
+            " has a stored name that leaves no file name.";
+  }
+  return text;
 }
 
 }  // namespace korvalin::ui

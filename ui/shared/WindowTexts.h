@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,11 @@ std::string ResultBoxText(std::int32_t count);
 // An error message (UTF-8) as the error box shows it: with a full stop
 // appended when its last character sorts after ".".
 std::string ErrorBoxText(std::string message);
+
+// What the error box says for `error`: its message with that rule, then, for
+// a record whose stored name leaves no file name (the message "Cannot create
+// file " with nothing after it), a second line that says which record it
+// is, by its offset in the package.
+std::string ErrorBoxText(const std::exception& error);
 
 }  // namespace korvalin::ui

@@ -48,3 +48,17 @@ int TextWidth(HWND window, HFONT font, const wchar_t* text) {
   ::ReleaseDC(window, dc);
   return size.cx;
 }
+
+TextMeasure::TextMeasure(HFONT font)
+    : dc_(::CreateCompatibleDC(nullptr)), previous_(::SelectObject(dc_, font)) {}
+
+TextMeasure::~TextMeasure() {
+  ::SelectObject(dc_, previous_);
+  ::DeleteDC(dc_);
+}
+
+int TextMeasure::Width(std::wstring_view text) const {
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}

@@ -21,3 +21,7 @@ void ShowResultBox(HWND owner, std::int32_t count) {
 void ShowErrorBox(HWND owner, const std::string& message) {
   ShowBox(owner, korvalin::ui::ErrorBoxText(message), MB_ICONERROR);
 }
+
+void ShowErrorBox(HWND owner, const std::exception& error) {
+  ShowBox(owner, korvalin::ui::ErrorBoxText(error), MB_ICONERROR);
+}

@@ -26,7 +26,7 @@ TOpenDialog::TOpenDialog()
   filter_.push_back(L'\0');
 }
 
-std::optional<std::filesystem::path> TOpenDialog::Execute(HWND owner) const {
+std::optional<std::filesystem::path> TOpenDialog::Execute(HWND owner) {
   std::vector<wchar_t> file(kPathCapacity, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
@@ -36,6 +36,8 @@ std::optional<std::filesystem::path> TOpenDialog::Execute(HWND owner) const {
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrTitle = title_.c_str();
+  const std::wstring initialFolder = folder_ ? folder_->wstring() : std::wstring();
+  dialog.lpstrInitialDir = folder_ ? initialFolder.c_str() : nullptr;
   dialog.Flags = kOptions;
   const DialogHistory history;  // put back as it was once the dialog is gone
   if (::GetOpenFileNameW(&dialog) == FALSE) {
@@ -44,5 +46,10 @@ std::optional<std::filesystem::path> TOpenDialog::Execute(HWND owner) const {
     }
     return std::nullopt;  // cancelled
   }
-  return std::filesystem::path(file.data());
+  const std::filesystem::path chosen(file.data());
+  folder_ = chosen.parent_path();
+  // The dialog may leave the current folder where it was; the choice moves
+  // it, as it does for the system's own programs.
+  ::SetCurrentDirectoryW(folder_->c_str());
+  return chosen;
 }

@@ -8,15 +8,20 @@
 #include <string>
 
 // The common file-open dialog with the window's one filter and its title, run
-// with the default options: the read-only box hidden, resizable, and free to
-// change the current directory to the chosen file's folder. A typed name
-// need not exist; the run that follows reports it.
+// with the default options: the read-only box hidden and resizable. A typed
+// name need not exist; the run that follows reports it. A choice makes its
+// folder the process's current folder, and the next dialog opens there; that
+// folder is kept in memory only, so the program leaves no history behind.
 class TOpenDialog {
  public:
   TOpenDialog();
 
   // The full path of the chosen file, or nothing when the user cancels.
-  std::optional<std::filesystem::path> Execute(HWND owner) const;
+  std::optional<std::filesystem::path> Execute(HWND owner);
+
+  // Where the next dialog opens: the last chosen file's folder, or nothing
+  // before the first choice (the system's choice then).
+  const std::optional<std::filesystem::path>& Folder() const { return folder_; }
 
   // The OPENFILENAMEW flags the dialog runs with.
   static constexpr DWORD kOptions =
@@ -25,4 +30,5 @@ class TOpenDialog {
  private:
   std::wstring title_;
   std::wstring filter_;  // "name\0pattern\0\0"
+  std::optional<std::filesystem::path> folder_;
 };

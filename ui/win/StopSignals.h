@@ -3,9 +3,10 @@
 
 class TfrmMain;
 
-// The Linux window turns stop signals into a stop of its run; a Windows
-// window program gets no such signals (it has no console for Ctrl+C or
-// Ctrl+Break to come from), so here there is nothing to watch.
+// The Linux window turns stop signals into a stop of its run. A Windows
+// window program gets no such signals: the end of the session reaches the
+// window as messages instead, which its SessionEndWatch turns into the same
+// stop. Here there is nothing to watch.
 class StopSignals {
  public:
   StopSignals() = default;

@@ -30,6 +30,11 @@ constexpr RECT kCountLabel{35, 71, 35 + 8, 71 + 13};
 constexpr RECT kProgressBar{6, 87, 6 + 247, 87 + 16};
 
 constexpr int kStartButtonId = 1;
+// What a screen reader says for the bar, which shows no text of its own.
+constexpr const wchar_t* kProgressName = L"Progress";
+// During a run, the window is drawn at most this often: about once per
+// refresh of a 60 Hz screen.
+constexpr std::chrono::milliseconds kFrameInterval{16};
 // Posted by ExtractOnceShown, handled once the message loop runs.
 constexpr UINT kExtractOnceShownMessage = WM_APP + 1;
 
@@ -93,6 +98,7 @@ TfrmMain::TfrmMain() {
                         this) == nullptr) {
     throw std::runtime_error("Cannot create the window");
   }
+  sessionEnd_ = std::make_unique<SessionEndWatch>(handle_);
 }
 
 TfrmMain::~TfrmMain() {
@@ -125,10 +131,12 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   struct RunScope {
     explicit RunScope(TfrmMain& window) : window_(window) {
       window_.running_ = true;
+      window_.sessionEnd_->RunStarted();
       ::EnableWindow(window_.btStart, FALSE);
     }
     ~RunScope() {
       window_.running_ = false;
+      window_.sessionEnd_->RunEnded();
       if (window_.handle_ == nullptr) {
         return;
       }
@@ -136,6 +144,9 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
       if (::GetFocus() == nullptr && ::GetActiveWindow() == window_.handle_) {
         ::SetFocus(window_.btStart);  // disabling it took the focus away
       }
+      // And shows that it has it, even where Windows hides the focus until
+      // the keyboard is used.
+      ::SendMessageW(window_.handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
@@ -145,7 +156,7 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   std::optional<std::int32_t> count;
   {
     const RunScope scope(*this);
-    count = korvalin::ui::ExtractNextToPackage(package, *this);
+    count = korvalin::ui::ExtractNextToPackage(package, *this, &sessionEnd_->Stop());
   }
   if (!count) {
     ::DestroyWindow(handle_);
@@ -166,16 +177,38 @@ void TfrmMain::FillProgress() {
 }
 
 void TfrmMain::ShowCount(std::int32_t count) {
-  ::SetWindowTextW(laMsg, std::to_wstring(count).c_str());
+  // The text at once, for anyone who reads it; its pixels with the next
+  // frame. (The label's own handler would draw it right away.)
+  const std::wstring text = std::to_wstring(count);
+  ::DefWindowProcW(laMsg, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ::InvalidateRect(laMsg, nullptr, TRUE);
+  SizeCountLabel(CountLabelWidth(text));
+}
+
+// Only a new width moves the label: most counts are as wide as the last.
+void TfrmMain::SizeCountLabel(int width) {
+  if (width == countWidth_) {
+    return;
+  }
+  countWidth_ = width;
   RECT place{};
   ::GetWindowRect(laMsg, &place);
   ::MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&place), 2);
-  MoveControl(laMsg, place.left, place.top, CountLabelWidth(), place.bottom - place.top);
+  MoveControl(laMsg, place.left, place.top, width, place.bottom - place.top);
 }
 
 void TfrmMain::PumpEvents() {
+  // Between frames, everything but drawing: input, posted and sent
+  // messages. What was changed meanwhile is drawn together with the next.
+  const auto now = std::chrono::steady_clock::now();
+  const bool frameDue = now - lastFrame_ >= kFrameInterval;
+  if (frameDue) {
+    lastFrame_ = now;
+  }
+  const UINT removal =
+      frameDue ? PM_REMOVE : PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
   MSG message{};
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+  while (::PeekMessageW(&message, nullptr, 0, 0, removal) != FALSE) {
     if (message.message == WM_QUIT) {
       // Leave it for the message loop, and end this run first.
       ::PostQuitMessage(static_cast<int>(message.wParam));
@@ -205,7 +238,7 @@ LRESULT CALLBACK TfrmMain::WindowProc(HWND window, UINT message, WPARAM wParam, 
   try {
     return form->HandleMessage(message, wParam, lParam);
   } catch (const std::exception& error) {
-    ShowErrorBox(window, error.what());
+    ShowErrorBox(window, error);
     return 0;
   }
 }
@@ -248,6 +281,16 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       OnClose();
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // never holds the session off, not even during a run
+    case WM_ENDSESSION:
+      if (wParam != FALSE) {
+        OnSessionEnded();
+      }
+      return 0;
+    case SessionEndWatch::kEndedMessage:
+      OnSessionEnded();
+      return 0;
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;
@@ -283,18 +326,23 @@ void TfrmMain::CreateComponents() {
   btStart =
       CreateControl(handle_, WC_BUTTONW, korvalin::ui::WideFromUtf8(korvalin::ui::kStartCaption),
                     WS_TABSTOP | BS_DEFPUSHBUTTON, kStartButtonId);
-  laMsg = CreateControl(handle_, WC_STATICW, L"0", SS_LEFT | SS_NOPREFIX);
+  // "Files:" right before the count, so that a screen reader takes it for
+  // the count's label.
   Label1 =
       CreateControl(handle_, WC_STATICW, korvalin::ui::WideFromUtf8(korvalin::ui::kFilesCaption),
                     SS_LEFT | SS_NOPREFIX);
-  PB = CreateControl(handle_, PROGRESS_CLASSW, L"", WS_TABSTOP | PBS_SMOOTH);
+  laMsg = CreateControl(handle_, WC_STATICW, L"0", SS_LEFT | SS_NOPREFIX);
+  // The bar shows no text; its window text is the name a screen reader says.
+  PB = CreateControl(handle_, PROGRESS_CLASSW, kProgressName, WS_TABSTOP | PBS_SMOOTH);
   ::SendMessageW(PB, PBM_SETRANGE32, 0, 100);
   ::SendMessageW(PB, PBM_SETPOS, 0, 0);
 }
 
 void TfrmMain::ApplyFonts() {
+  countMeasure_.reset();  // lets go of the bold font first
   font_ = CreateFormFont(dpi_, FontWeight::regular);
   boldFont_ = CreateFormFont(dpi_, FontWeight::bold);
+  countMeasure_.emplace(boldFont_.get());
   for (const HWND control : {btStart, Label1, PB}) {
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   }
@@ -315,7 +363,8 @@ void TfrmMain::PlaceComponents(int clientWidth, int clientHeight) {
                                   TextWidth(Label1, font_.get(), WindowText(Label1).c_str()));
   MoveControl(Label1, scaled(kFilesLabel.left), scaled(kFilesLabel.top) + grownBy, filesWidth,
               scaled(kFilesLabel.bottom - kFilesLabel.top));
-  MoveControl(laMsg, scaled(kCountLabel.left), scaled(kCountLabel.top) + grownBy, CountLabelWidth(),
+  countWidth_ = CountLabelWidth(WindowText(laMsg));
+  MoveControl(laMsg, scaled(kCountLabel.left), scaled(kCountLabel.top) + grownBy, countWidth_,
               scaled(kCountLabel.bottom - kCountLabel.top));
   MoveControl(PB, scaled(kProgressBar.left), scaled(kProgressBar.top) + grownBy,
               scaled(kProgressBar.right - kProgressBar.left) + widenedBy,
@@ -324,8 +373,8 @@ void TfrmMain::PlaceComponents(int clientWidth, int clientHeight) {
 }
 
 // laMsg's width follows its text.
-int TfrmMain::CountLabelWidth() const {
-  return std::max(TextWidth(laMsg, boldFont_.get(), WindowText(laMsg).c_str()), 1);
+int TfrmMain::CountLabelWidth(std::wstring_view text) const {
+  return std::max(countMeasure_->Width(text), 1);
 }
 
 void TfrmMain::OnSize(int width, int height) { PlaceComponents(width, height); }
@@ -381,6 +430,16 @@ void TfrmMain::OnSetFocus() {
   if (::IsWindowEnabled(control) != FALSE) {
     ::SetFocus(control);
   }
+}
+
+// The session ends: a run stops (its unfinished file removed) and closes the
+// window then, as closing it does; without a run, the window closes now.
+void TfrmMain::OnSessionEnded() {
+  if (running_) {
+    closeRequested_ = true;
+    return;
+  }
+  ::DestroyWindow(handle_);
 }
 
 void TfrmMain::OnExtractOnceShown() {

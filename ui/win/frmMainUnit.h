@@ -3,14 +3,18 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 #include "Dpi.h"
 #include "ExtractProgress.h"
 #include "FormFont.h"
 #include "OpenDialog.h"
+#include "SessionEnd.h"
 
 // The program's one window: a button that picks a package and extracts it
 // next to itself, the count of written files and a progress bar. It also
@@ -45,8 +49,9 @@ class TfrmMain : public korvalin::TExtractProgress {
   void SetProgress(std::int32_t position) override;
   void FillProgress() override;
   void ShowCount(std::int32_t count) override;
-  // Handles every pending message; stops the run when the window was closed
-  // meanwhile.
+  // Handles every pending message, and draws the window once a frame is due
+  // (at most once per screen refresh); stops the run when the window was
+  // closed meanwhile.
   void PumpEvents() override;
 
  private:
@@ -62,19 +67,26 @@ class TfrmMain : public korvalin::TExtractProgress {
   void OnActivate(bool active);
   void OnSetFocus();
   void OnExtractOnceShown();
+  void OnSessionEnded();
 
   void CreateComponents();
   void ApplyFonts();
   void PlaceComponents(int clientWidth, int clientHeight);
-  int CountLabelWidth() const;
+  int CountLabelWidth(std::wstring_view text) const;
+  void SizeCountLabel(int width);
   void ExtractPackage(const std::filesystem::path& package);
 
   HWND handle_ = nullptr;
   UINT dpi_ = kDesignDpi;
   FontHandle font_;
   FontHandle boldFont_;
+  std::optional<TextMeasure> countMeasure_;  // in boldFont_, so after it
+  int countWidth_ = 0;
   HWND focusWhenInactive_ = nullptr;
   std::optional<std::filesystem::path> packageOnceShown_;
   bool running_ = false;
   bool closeRequested_ = false;
+  // Stops a run, and then the program, when the user's session ends.
+  std::unique_ptr<SessionEndWatch> sessionEnd_;
+  std::chrono::steady_clock::time_point lastFrame_;
 };
