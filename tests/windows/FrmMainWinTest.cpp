@@ -364,12 +364,6 @@ TEST_F(FrmMainWinTest, PackageTextShowsLiterallyInTheErrorBox) {
   }
 }
 
-// The engine names the failing record once its errors carry one.
-template <typename Error>
-constexpr bool kNamesItsRecord = requires(const Error& error) {
-  error.Record();
-};
-
 TEST_F(FrmMainWinTest, NamelessRecordsErrorSaysWhichRecordItIs) {
   const TempFolder scratch;
   for (const std::u16string& name : {std::u16string(), std::u16string(u"C:\\Clips\\")}) {
@@ -379,11 +373,9 @@ TEST_F(FrmMainWinTest, NamelessRecordsErrorSaysWhichRecordItIs) {
     const BoxCloser boxes;
     Drop(Form().Handle(), {scratch / "nameless.cil"});
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    std::wstring expected = L"Cannot create file ";
-    if constexpr (kNamesItsRecord<korvalin::ExtractError>) {
-      expected += L"\nThe record at offset 40 has a stored name that leaves no file name.";
-    }
-    EXPECT_EQ(boxes.Boxes()[0].text, expected);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"Cannot create file \nThe record at offset 40 has a stored name that leaves no "
+              L"file name.");
     EXPECT_TRUE(boxes.Boxes()[0].icon);
   }
 }
