@@ -56,8 +56,10 @@ PathPaint Canvas::PaintFor(bool fill, bool stroke, const Brush& brush) {
   const Pen& pen = state.pen;
   if (stroke && pen.style != Pen::Style::none) {
     paint.stroke = ColorText(pen.color);
+    // One device pixel for a cosmetic pen or a pen of width 0, else the
+    // pen's own width, however thin.
     const double width = pen.cosmetic ? 0 : pen.width * toOutput_.LengthScale();
-    paint.strokeWidth = std::max(width, unitsPerPixel_);
+    paint.strokeWidth = width > 0 ? width : unitsPerPixel_;
     paint.cap = pen.cap;
     paint.join = pen.join;
     paint.miterLimit = state.miterLimit;
