@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,21 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// Whether the drawing uses what Inkscape's WMF and EMF exports cannot carry
+// (gradients, transparency, filters): those differ from their exports before
+// any converter reads them.
+bool UsesEffects(const fs::path& svg) {
+  std::ifstream in(svg, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  for (const char* effect :
+       {"Gradient", "filter", "opacity:0", "opacity=\"0", "clip-path", "mask"}) {
+    if (text.find(effect) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Input {
   std::string kind;
   std::string name;
@@ -85,7 +102,7 @@ int main(int argc, char** argv) {
 
   std::vector<Input> inputs;
   std::map<std::string, std::vector<double>> scores;
-  std::printf("%-62s %9s %9s %9s\n", "drawing", "wmf-plc", "wmf", "emf");
+  std::printf("%-58s %8s %8s %8s\n", "drawing (* uses effects)", "wmf-plc", "wmf", "emf");
   for (const fs::path& original : drawings) {
     const std::string name = original.stem().string();
     const auto reference = Draw(rsvg, original, scratch / "original.png");
@@ -99,7 +116,8 @@ int main(int argc, char** argv) {
         {"placeable WMF", name, wmf},
         {"plain WMF", name, wmf.size() > 22 ? Bytes(wmf.begin() + 22, wmf.end()) : Bytes{}},
         {"EMF", name, emf}};
-    std::printf("%-62s", name.c_str());
+    const bool effects = UsesEffects(original);
+    std::printf("%-58s", (name.substr(0, 56) + (effects ? " *" : "")).c_str());
     for (const Input& input : kinds) {
       double score = 0;
       try {
@@ -113,16 +131,22 @@ int main(int argc, char** argv) {
         score = 0;
       }
       scores[input.kind].push_back(score);
-      std::printf(" %9.4f", score);
+      if (!effects) {
+        scores[input.kind + " (flat)"].push_back(score);
+      }
+      std::printf(" %8.4f", score);
     }
     std::printf("\n");
   }
   fs::remove_all(scratch);
 
-  std::printf("\nmedian SSIM (target 0.95):\n");
-  for (const char* kind : {"placeable WMF", "plain WMF", "EMF"}) {
-    std::printf("  %-14s %.4f over %zu drawings\n", kind, Median(scores[kind]),
-                scores[kind].size());
+  std::printf(
+      "\nmedian SSIM (target 0.95), over all drawings and over those without effects\n"
+      "(gradients, transparency, filters, clips and masks, which the exports drop):\n");
+  for (const std::string kind : {"placeable WMF", "plain WMF", "EMF"}) {
+    const auto& flat = scores[kind + " (flat)"];
+    std::printf("  %-14s %.4f over %zu, without effects %.4f over %zu\n", kind.c_str(),
+                Median(scores[kind]), scores[kind].size(), Median(flat), flat.size());
   }
 
   // Speed: convert every input again and again for about two seconds.

@@ -15,7 +15,7 @@ korvalin_apt_install \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick tesseract-ocr tesseract-ocr-eng \
   fonts-dejavu-core fonts-liberation2 \
-  scdoc librsvg2-bin man-db file \
+  scdoc librsvg2-bin libxml2-utils zlib1g-dev man-db file \
   desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils \
   dpkg-dev debhelper lintian
 
