@@ -799,11 +799,12 @@ Frame EmfPlayer::OutputFrame() const {
   const double mm = 0.01;
   const bool frameUsable = frame_.right > frame_.left && frame_.bottom > frame_.top;
   if (frameUsable) {
+    // Both corners lie inside the frame.
     const double k = mm * pixelsPerMm_;
     frame = {frame_.left * k,
              frame_.top * k,
-             (frame_.right - frame_.left) * k,
-             (frame_.bottom - frame_.top) * k,
+             (frame_.right - frame_.left + 1) * k,
+             (frame_.bottom - frame_.top + 1) * k,
              {},
              {}};
   } else {

@@ -95,12 +95,12 @@ class WmfBuilder {
 // An EMF: a header with bounds and frame, then records of 32-bit fields.
 class EmfBuilder {
  public:
-  // Frame in 0.01 mm; the reference device is 100 pixels per 10 mm.
+  // Frame in 0.01 mm (its far corner inside it); the reference device has 10 pixels a mm.
   EmfBuilder(std::int32_t frameRight = 10000, std::int32_t frameBottom = 5000) {
     Put32(out_, 1);
     Put32(out_, 88);
     for (const std::int32_t v :
-         {0, 0, frameRight / 10, frameBottom / 10, 0, 0, frameRight, frameBottom}) {
+         {0, 0, frameRight / 10, frameBottom / 10, 0, 0, frameRight - 1, frameBottom - 1}) {
       Put32(out_, static_cast<std::uint32_t>(v));
     }
     Put32(out_, 0x464D4520);
