@@ -181,15 +181,35 @@ void Canvas::ClipToPath(unsigned mode) {
   if (mode == 4 /* RGN_DIFF */) {
     AppendOutsideOf(path);
     state.clipId = writer_.AddClip(path, parent, true);
+    state.clipBox.reset();
     return;
   }
   state.clipId = writer_.AddClip(path, parent, !state.windingFill);
+  state.clipBox.reset();
 }
 
 void Canvas::IntersectClip(const Box& logical) {
   PathData path;
+  const bool upright = toOutput_.b == 0 && toOutput_.c == 0;
+  if (upright && (state.clipId == 0 || state.clipBox)) {
+    const Point a = toOutput_.Apply({logical.left, logical.top});
+    const Point b = toOutput_.Apply({logical.right, logical.bottom});
+    Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (state.clipBox) {
+      box = {std::max(box.left, state.clipBox->left), std::max(box.top, state.clipBox->top),
+             std::min(box.right, state.clipBox->right),
+             std::min(box.bottom, state.clipBox->bottom)};
+      box.right = std::max(box.right, box.left);
+      box.bottom = std::max(box.bottom, box.top);
+    }
+    AppendRectangle(path, box);
+    state.clipId = writer_.AddClip(path, 0, false);
+    state.clipBox = box;
+    return;
+  }
   AppendRectangle(path, logical);
   state.clipId = writer_.AddClip(ToOutput(path), state.clipId, false);
+  state.clipBox.reset();
 }
 
 void Canvas::ExcludeClip(const Box& logical) {
@@ -200,12 +220,14 @@ void Canvas::ExcludeClip(const Box& logical) {
   hole = ToOutput(hole);
   path.insert(path.end(), hole.begin(), hole.end());
   state.clipId = writer_.AddClip(path, state.clipId, true);
+  state.clipBox.reset();
 }
 
 void Canvas::ClipToOutputRects(const std::vector<Box>& outputRects, unsigned mode) {
   if (outputRects.empty()) {
     if (mode == 5 /* RGN_COPY */) {
       state.clipId = 0;
+      state.clipBox.reset();
     }
     return;
   }
@@ -218,6 +240,7 @@ void Canvas::ClipToOutputRects(const std::vector<Box>& outputRects, unsigned mod
   }
   const int parent = mode == 1 /* RGN_AND */ || mode == 4 ? state.clipId : 0;
   state.clipId = writer_.AddClip(path, parent, mode == 4);
+  state.clipBox.reset();
 }
 
 void Canvas::Text(std::string utf8, Point logical, const std::vector<double>& advances,

@@ -55,7 +55,10 @@ class Canvas {
   void IntersectClip(const Box& logical);
   void ExcludeClip(const Box& logical);
   void ClipToOutputRects(const std::vector<Box>& outputRects, unsigned mode);
-  void ResetClip() { state.clipId = 0; }
+  void ResetClip() {
+    state.clipId = 0;
+    state.clipBox.reset();
+  }
 
   void Text(std::string utf8, Point logical, const std::vector<double>& advances,
             std::size_t characters);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct DcState {
   Mapping mapping;
   Point current{0, 0};  // logical
   int clipId = 0;       // 0: none; else the output's clip path
+  // When the clip is one upright rectangle (output space): so that a run of
+  // IntersectClipRect gives one clip path rather than a chain of them.
+  std::optional<Box> clipBox;
 };
 
 // SaveDC/RestoreDC. Each saved state is restored at most once, so any run of

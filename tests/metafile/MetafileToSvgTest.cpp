@@ -289,6 +289,14 @@ std::vector<Case> Cases() {
            .Record(kRectangle, {400, 900, 100, 100})
            .Build(),
        {"<clipPath id=\"c1\"><path d=\"M10 20L80 20L80 90L10 90Z\"", "clip-path=\"url(#c1)\""}},
+      {"wmf_nested_clip_rectangles_meet_in_one_clip",
+       Placeable()
+           .Record(kIntersectClipRect, {90, 80, 20, 10})
+           .Record(kIntersectClipRect, {60, 100, 40, 30})
+           .Record(kRectangle, {400, 900, 100, 100})
+           .Build(),
+       {"<clipPath id=\"c2\"><path d=\"M30 40L80 40L80 60L30 60Z\"", "clip-path=\"url(#c2)\"/>"},
+       {"<clipPath id=\"c2\" clip-path"}},
       {"wmf_clip_ends_with_restore_dc",
        Placeable()
            .Record(kSaveDc, {})
