@@ -39,7 +39,9 @@ done
 # A dumb terminal gets whole lines: no cursor sequence, no "\r" but the
 # terminal's own before each newline.
 dumb=$(TERM=dumb script -qec "'$cli' -o '$work/dumb' '$work/demo.cil'" /dev/null)
-if [[ $dumb == *$'\e'* || ${dumb//$'\r\n'/} == *$'\r'* ]] || ! grep -q '100%  3 files' <<<"$dumb"; then
+lines=${dumb//$'\r\n'/$'\n'}
+lines=${lines%$'\r'}  # the last newline's, which $(...) left
+if [[ $lines == *[$'\e\r']* ]] || ! grep -q '100%  3 files' <<<"$lines"; then
   echo "cli_terminal: TERM=dumb got cursor movement or no bar: $(od -c <<<"$dumb")" >&2
   exit 1
 fi
