@@ -325,6 +325,20 @@ TEST_F(CliTest, JsonNamesAFileThatWasLeftBecauseItExists) {
   EXPECT_FALSE(lines[1].contains("sha256"));
 }
 
+// An absolute output folder gives absolute paths; the package's own folder,
+// as given, relative ones.
+TEST_F(CliTest, JsonPathsStartWithTheOutputFolderAsGiven) {
+  const testing::TempFolder out;
+  const auto package = Package("a.cil", PackageBuilder().Record(u"one.wmf", "1"));
+  const auto absolute = JsonLines(Cli({"--json", "-o", Utf8FromPath(out.Path()), package}).out);
+  ASSERT_EQ(absolute.size(), 2u);
+  EXPECT_EQ(absolute[0]["path"], Utf8FromPath(out.Path() / "one.wmf"));
+  const auto nextToIt = JsonLines(Cli({"--json", package}).out);
+  ASSERT_EQ(nextToIt.size(), 2u);
+  EXPECT_EQ(nextToIt[0]["path"], Utf8FromPath(std::filesystem::path("pkgs") / "one.wmf"));
+  EXPECT_EQ(testing::ReadWholeFile(work / PathFromUtf8(nextToIt[0]["path"])), "1");
+}
+
 #ifndef _WIN32
 // The manifest is the list sha256sum checks: each file at its path, with -d
 // and two packages of one name, whose second folder is "g (1)".
