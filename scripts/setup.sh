@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 # read the window as a screen reader does.
 korvalin_apt_install \
   cmake make g++ pkg-config \
-  libcli11-dev nlohmann-json3-dev nettle-dev qt6-base-dev libqt6svg6 qt6-gtk-platformtheme \
+  libcli11-dev nlohmann-json3-dev nettle-dev libutf8proc-dev qt6-base-dev libqt6svg6 qt6-gtk-platformtheme \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick tesseract-ocr tesseract-ocr-eng \
   dbus-daemon dbus-x11 at-spi2-core python3-pyatspi \

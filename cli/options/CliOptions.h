@@ -33,6 +33,10 @@ struct CliOptions {
   OnConflict onConflict = OnConflict::overwrite;
   OutputLimit outputLimit;
   unsigned jobs = 1;
+  // The terminal cannot move its cursor (TERM=dumb): progress in plain lines.
+  bool plainProgress = false;
+  // The run has more than one package: each listing is headed by its name.
+  bool severalPackages = false;
   // Set when the user asks the program to stop; null when nobody watches.
   const std::atomic<bool>* stop = nullptr;
   // The packages of the whole run, as they were at its start: no package's

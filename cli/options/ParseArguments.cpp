@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "OrderedOutput.h"
@@ -82,6 +84,42 @@ int PrintInformation(const char* text) {
   return 0;
 }
 
+// The first argument that looks like a long option but names none, with the
+// options it could be short for: CLI11 would take it for a package, and say
+// that PACKAGE is missing or that an argument was not expected.
+std::optional<std::string> UnknownLongOption(const CLI::App& app,
+                                             const std::vector<std::string>& arguments) {
+  std::vector<std::string> known;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) {
+      known.push_back("--" + name);
+    }
+  }
+  std::sort(known.begin(), known.end());
+  for (const std::string& argument : arguments) {
+    if (argument == "--") {
+      break;  // packages only from here on
+    }
+    if (!argument.starts_with("--")) {
+      continue;
+    }
+    const std::string name = argument.substr(0, argument.find('='));
+    if (std::binary_search(known.begin(), known.end(), name)) {
+      continue;
+    }
+    std::vector<std::string> meant;
+    std::copy_if(known.begin(), known.end(), std::back_inserter(meant),
+                 [&name](const std::string& option) { return option.starts_with(name); });
+    std::string message = "unknown option " + name;
+    for (std::size_t i = 0; i < meant.size(); ++i) {
+      message += i == 0 ? " (did you mean " : i + 1 == meant.size() ? " or " : ", ";
+      message += meant[i];
+    }
+    return meant.empty() ? message : message + "?)";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int UsageError(const std::string& message) {
@@ -120,6 +158,9 @@ std::variant<CliOptions, int> ParseArguments(const CommandLine& commandLine) {
   app.add_flag("-q,--quiet", options.quiet);
   app.set_version_flag("--version", kVersion);
 
+  if (const auto unknown = UnknownLongOption(app, commandLine.Texts())) {
+    return UsageError(*unknown);
+  }
   try {
     std::vector<std::string> arguments = commandLine.Texts();
     std::reverse(arguments.begin(), arguments.end());  // as CLI11 takes them

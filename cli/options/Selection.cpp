@@ -4,39 +4,32 @@
 #include <algorithm>
 #include <optional>
 
-#include "AsciiCase.h"
+#include "FoldCase.h"
+#include "Utf8Text.h"
 
 namespace korvalin::cli {
 namespace {
 
-// The length of the character (a UTF-8 sequence) that starts at `at`.
-std::size_t CharacterLength(const std::string& text, std::size_t at) {
-  std::size_t length = 1;
-  while (at + length < text.size() &&
-         (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) {
-    ++length;
-  }
-  return length;
-}
-
-// Matches the set that opens at glob[at] ("[") against `c`. Returns where
-// the set ends and whether it matched, or nothing when the "[" opens no set
-// and stands for itself.
-std::optional<std::pair<std::size_t, bool>> MatchSet(const std::string& glob, std::size_t at,
-                                                     char c) {
+// Matches the set that opens at glob[at] ("[") against `c`, by code point
+// and in any case. Returns where the set ends and whether it matched, or
+// nothing when the "[" opens no set and stands for itself.
+std::optional<std::pair<std::size_t, bool>> MatchSet(const std::u32string& glob, std::size_t at,
+                                                     char32_t c) {
+  const char32_t folded = FoldCase(c);
   std::size_t i = at + 1;
-  const bool negated = i < glob.size() && (glob[i] == '!' || glob[i] == '^');
+  const bool negated = i < glob.size() && (glob[i] == U'!' || glob[i] == U'^');
   if (negated) ++i;
   bool matched = false;
   bool first = true;
-  for (; i < glob.size() && (first || glob[i] != ']'); ++i, first = false) {
-    if (i + 2 < glob.size() && glob[i + 1] == '-' && glob[i + 2] != ']') {
-      const char low = LowerAscii(glob[i]);
-      const char high = LowerAscii(glob[i + 2]);
-      matched = matched || (LowerAscii(c) >= low && LowerAscii(c) <= high);
+  for (; i < glob.size() && (first || glob[i] != U']'); ++i, first = false) {
+    if (i + 2 < glob.size() && glob[i + 1] == U'-' && glob[i + 2] != U']') {
+      const char32_t low = glob[i];
+      const char32_t high = glob[i + 2];
+      matched = matched || (c >= low && c <= high) ||
+                (folded >= FoldCase(low) && folded <= FoldCase(high));
       i += 2;
     } else {
-      matched = matched || LowerAscii(glob[i]) == LowerAscii(c);
+      matched = matched || FoldCase(glob[i]) == folded;
     }
   }
   if (i >= glob.size()) {
@@ -47,36 +40,38 @@ std::optional<std::pair<std::size_t, bool>> MatchSet(const std::string& glob, st
 
 }  // namespace
 
-bool GlobMatches(const std::string& glob, const std::string& name) {
+bool GlobMatches(const std::string& globText, const std::string& nameText) {
+  const std::u32string glob = CodePointsOf(globText);
+  const std::u32string name = CodePointsOf(nameText);
   // One star at a time is enough to backtrack to: linear in practice, and
   // never worse than glob length times name length.
   std::size_t g = 0;
   std::size_t n = 0;
   std::optional<std::pair<std::size_t, std::size_t>> star;
   while (n < name.size()) {
-    if (g < glob.size() && glob[g] == '*') {
+    if (g < glob.size() && glob[g] == U'*') {
       star = std::pair{++g, n};
       continue;
     }
     if (g < glob.size()) {
-      if (glob[g] == '?') {
-        g += 1;
-        n += CharacterLength(name, n);
+      if (glob[g] == U'?') {
+        ++g;
+        ++n;
         continue;
       }
-      if (glob[g] == '[') {
+      if (glob[g] == U'[') {
         if (const auto set = MatchSet(glob, g, name[n])) {
           if (set->second) {
             g = set->first;
-            n += 1;
+            ++n;
             continue;
           }
-        } else if (name[n] == '[') {
+        } else if (name[n] == U'[') {
           ++g;
           ++n;
           continue;
         }
-      } else if (LowerAscii(glob[g]) == LowerAscii(name[n])) {
+      } else if (FoldCase(glob[g]) == FoldCase(name[n])) {
         ++g;
         ++n;
         continue;
@@ -89,7 +84,7 @@ bool GlobMatches(const std::string& glob, const std::string& name) {
     n = ++star->second;
   }
   return std::all_of(glob.begin() + static_cast<std::ptrdiff_t>(std::min(g, glob.size())),
-                     glob.end(), [](char c) { return c == '*'; });
+                     glob.end(), [](char32_t c) { return c == U'*'; });
 }
 
 bool Selection::Takes(const std::string& name) const {

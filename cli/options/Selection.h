@@ -8,8 +8,8 @@ namespace korvalin::cli {
 
 // Whether `name` matches the shell pattern `glob`: "*" any run of
 // characters, "?" one character, "[abc]", "[a-z]" and "[!abc]" one of a
-// set. Letters A-Z match either case, as names do on the format's home
-// system.
+// set, all by code point ("[é]" is one character). Letters match in either
+// case, "É" as "é", as names do on the format's home system.
 bool GlobMatches(const std::string& glob, const std::string& name);
 
 // Which records a run takes, by output name: those matching any include

@@ -5,25 +5,48 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "Base64.h"
 #include "Printable.h"
+#include "Utf8Text.h"
 
 namespace korvalin::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json RecordJson(const std::string& package, const EmbeddedRecord& record) {
-  return Json{{"package", package},
-              {"offset", record.markerOffset},
-              {"recordPosition", record.recordPosition},
-              {"dataSize", record.dataSize},
-              {"storedName", record.storedName}};
+// The version of the JSON Lines: it changes when a field changes its
+// meaning or goes away, not when one is added.
+constexpr int kSchema = 1;
+
+// A string as JSON: as it is when it is UTF-8; otherwise (a path given on
+// the command line can be any bytes) its exact bytes in Base64 with the
+// form a terminal would show.
+Json Text(const std::string& text) {
+  if (IsUtf8(text)) {
+    return text;
+  }
+  return Json{{"bytes", Base64(text)}, {"text", Printable(text)}};
 }
 
-Json NameOrNull(const std::optional<std::string>& name) { return name ? Json(*name) : Json(); }
+Json NameOrNull(const std::optional<std::string>& name) { return name ? Text(*name) : Json(); }
+
+// Every line starts with what kind of line it is and for which package.
+Json LineOf(std::string_view type, const std::string& package) {
+  return Json{{"type", type}, {"schema", kSchema}, {"package", Text(package)}};
+}
+
+Json RecordLine(std::string_view type, const std::string& package, const EmbeddedRecord& record) {
+  Json json = LineOf(type, package);
+  json["offset"] = record.markerOffset;
+  json["recordPosition"] = record.recordPosition;
+  json["dataSize"] = record.dataSize;
+  json["storedName"] = Text(record.storedName);
+  return json;
+}
 
 std::string Dump(const Json& json) {
-  // Paths given on the command line need not be UTF-8; do not fail on them.
+  // Text() has made every string UTF-8; should one slip through, the line
+  // is still written.
   return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -49,8 +72,17 @@ void Report::Line(const std::string& line) {
   }
 }
 
+void Report::NoRecords() {
+  output_.Err(channel_, "korvalin-cli: " + Printable(package_) + ": no records found\n");
+}
+
 void Report::ListHeader() {
   if (options_.format == Format::text) {
+    if (options_.severalPackages) {
+      // As ls heads each folder's listing: a blank line between packages.
+      if (channel_ > 0) Line("");
+      Line(Printable(package_) + ":");
+    }
     Line(Printf(kListRow, "Offset", "Size", "Type", "Name"));
   }
 }
@@ -58,9 +90,9 @@ void Report::ListHeader() {
 void Report::Listed(const EmbeddedRecord& record, const std::optional<std::string>& outputName,
                     std::string_view type, bool selected) {
   if (options_.format == Format::json) {
-    Json json = RecordJson(package_, record);
+    Json json = RecordLine("record", package_, record);
     json["outputName"] = NameOrNull(outputName);
-    json["type"] = type;
+    json["contentType"] = type;
     json["selected"] = selected;
     Line(Dump(json));
   } else if (selected) {
@@ -74,7 +106,10 @@ void Report::Listed(const EmbeddedRecord& record, const std::optional<std::strin
 
 void Report::ListTotals(std::int64_t records, std::uint64_t bytes) {
   if (options_.format == Format::json) {
-    Line(Dump(Json{{"package", package_}, {"records", records}, {"dataSize", bytes}}));
+    Json json = LineOf("summary", package_);
+    json["records"] = records;
+    json["dataSize"] = bytes;
+    Line(Dump(json));
   } else {
     Line(Printf(kListRow, "", std::to_string(bytes).c_str(), "",
                 (std::to_string(records) + (records == 1 ? " record" : " records")).c_str()));
@@ -84,10 +119,10 @@ void Report::ListTotals(std::int64_t records, std::uint64_t bytes) {
 void Report::Written(const EmbeddedRecord& record, const std::string& writtenAs,
                      const std::string& path, std::string_view type, const std::string& sha256) {
   if (options_.format == Format::json) {
-    Json json = RecordJson(package_, record);
-    json["outputName"] = writtenAs;
-    json["type"] = type;
-    json["written"] = true;
+    Json json = RecordLine("file", package_, record);
+    json["outputName"] = Text(writtenAs);
+    json["path"] = Text(path);
+    json["contentType"] = type;
     json["sha256"] = sha256;
     Line(Dump(json));
   } else if (options_.verbose) {
@@ -95,12 +130,12 @@ void Report::Written(const EmbeddedRecord& record, const std::string& writtenAs,
   }
 }
 
-void Report::SkippedAsExisting(const EmbeddedRecord& record, const std::string& outputName) {
+void Report::SkippedAsExisting(const EmbeddedRecord& record, const std::string& outputName,
+                               const std::string& path) {
   if (options_.format == Format::json) {
-    Json json = RecordJson(package_, record);
-    json["outputName"] = outputName;
-    json["written"] = false;
-    json["exists"] = true;
+    Json json = RecordLine("skipped", package_, record);
+    json["outputName"] = Text(outputName);
+    json["path"] = Text(path);
     Line(Dump(json));
   }
 }
@@ -108,17 +143,17 @@ void Report::SkippedAsExisting(const EmbeddedRecord& record, const std::string& 
 void Report::Deselected(const EmbeddedRecord& record,
                         const std::optional<std::string>& outputName) {
   if (options_.format == Format::json) {
-    Json json = RecordJson(package_, record);
+    Json json = RecordLine("leftOut", package_, record);
     json["outputName"] = NameOrNull(outputName);
-    json["selected"] = false;
-    json["written"] = false;
     Line(Dump(json));
   }
 }
 
 void Report::Extracted(std::int64_t files) {
   if (options_.format == Format::json) {
-    Line(Dump(Json{{"package", package_}, {"files", files}}));
+    Json json = LineOf("summary", package_);
+    json["files"] = files;
+    Line(Dump(json));
   } else if (!options_.quiet && options_.mode == Mode::extract) {
     Line(Printf("Done. %" PRId64 " files.", files));
   }
@@ -137,8 +172,9 @@ void Report::Failed(const std::string& message, const std::string& reason,
                             (reason.empty() ? "" : ": " + Printable(reason)) + Printable(detail) +
                             "\n");
   if (options_.format == Format::json) {
-    Json json{{"package", package_}, {"error", message}};
-    if (!reason.empty()) json["reason"] = reason;
+    Json json = LineOf("error", package_);
+    json["message"] = Text(message);
+    if (!reason.empty()) json["reason"] = Text(reason);
     try {
       Line(Dump(json));
     } catch (const StdoutFailed&) {

@@ -24,6 +24,9 @@ class Report {
   Report(OrderedOutput& output, std::size_t channel, std::string package, const CliOptions& options)
       : output_(output), channel_(channel), package_(std::move(package)), options_(options) {}
 
+  // A package that holds no record at all: a warning, not a failure.
+  void NoRecords();
+
   // Listing.
   void ListHeader();
   void Listed(const EmbeddedRecord& record, const std::optional<std::string>& outputName,
@@ -34,7 +37,8 @@ class Report {
   // the report is JSON.
   void Written(const EmbeddedRecord& record, const std::string& writtenAs, const std::string& path,
                std::string_view type, const std::string& sha256);
-  void SkippedAsExisting(const EmbeddedRecord& record, const std::string& outputName);
+  void SkippedAsExisting(const EmbeddedRecord& record, const std::string& outputName,
+                         const std::string& path);
   void Deselected(const EmbeddedRecord& record, const std::optional<std::string>& outputName);
   void Extracted(std::int64_t files);
 

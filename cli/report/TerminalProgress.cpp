@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "CharacterWidth.h"
+
 namespace korvalin::cli {
 namespace {
 
@@ -12,17 +14,6 @@ constexpr int kAssumedColumns = 80;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The columns a character takes: two for the wide scripts and symbols of
-// East Asia and for emoji, one for the rest.
-int CharacterWidth(char32_t c) {
-  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-                    (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-                    (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                    (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-                    (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
-  return wide ? 2 : 1;
-}
 
 // The width of the character (a UTF-8 sequence) that starts at text[at].
 int WidthAt(const std::string& text, std::size_t at) {
@@ -65,8 +56,9 @@ int DisplayWidth(const std::string& text) {
   return width;
 }
 
-TerminalProgress::TerminalProgress(std::FILE* terminal, std::string label, Columns columns)
-    : terminal_(terminal), label_(std::move(label)), columns_(std::move(columns)) {}
+TerminalProgress::TerminalProgress(std::FILE* terminal, std::string label, Columns columns,
+                                   Style style)
+    : terminal_(terminal), label_(std::move(label)), columns_(std::move(columns)), style_(style) {}
 
 TerminalProgress::~TerminalProgress() {
   if (lineOpen_) {
@@ -76,6 +68,10 @@ TerminalProgress::~TerminalProgress() {
 
 void TerminalProgress::SetMaximum(std::int32_t maximum) {
   maximum_ = std::max(maximum, 0);
+  if (style_ == Style::plainLines) {
+    DrawPlain(false);
+    return;
+  }
   Draw();
 }
 
@@ -84,6 +80,10 @@ void TerminalProgress::SetProgress(std::int32_t position) { position_ = position
 void TerminalProgress::ShowCount(std::int32_t count) { count_ = count; }
 
 void TerminalProgress::PumpEvents() {
+  if (style_ == Style::plainLines) {
+    DrawPlain(false);
+    return;
+  }
   const bool resized = columns_().value_or(kAssumedColumns) != drawnColumns_;
   if (resized || std::chrono::steady_clock::now() - lastDraw_ >= kRedrawInterval) {
     Draw();
@@ -92,6 +92,10 @@ void TerminalProgress::PumpEvents() {
 
 void TerminalProgress::FillProgress() {
   position_ = maximum_;
+  if (style_ == Style::plainLines) {
+    DrawPlain(true);
+    return;
+  }
   Draw();
   std::fputc('\n', terminal_);
   lineOpen_ = false;
@@ -115,6 +119,29 @@ std::string TerminalProgress::Line(int columns) const {
   const auto filled = static_cast<std::size_t>(fraction * bar);
   return label + " [" + std::string(filled, '#') +
          std::string(static_cast<std::size_t>(bar) - filled, ' ') + "]" + tail;
+}
+
+int TerminalProgress::Tenths() const {
+  return maximum_ > 0 ? static_cast<int>(std::clamp<std::int64_t>(
+                            std::int64_t{position_} * 10 / maximum_, 0, 10))
+                      : 10;
+}
+
+// A whole line for each tenth reached, the last one always: nothing that
+// moves the cursor, not even "\r".
+void TerminalProgress::DrawPlain(bool last) {
+  const int tenths = Tenths();
+  if (tenths == printedTenths_ && !last) {
+    return;
+  }
+  const std::string line = Line(columns_().value_or(kAssumedColumns));
+  if (line == printedLine_) {
+    return;
+  }
+  std::fprintf(terminal_, "%s\n", line.c_str());
+  std::fflush(terminal_);
+  printedTenths_ = tenths;
+  printedLine_ = line;
 }
 
 void TerminalProgress::Draw() {

@@ -14,12 +14,15 @@ namespace korvalin::cli {
 
 // A one-line progress bar redrawn in place on a terminal. It fits the
 // terminal's width, asked again at each redraw, so that it never wraps, and
-// it redraws at once when the width changes.
+// it redraws at once when the width changes. On a terminal that cannot move
+// its cursor (TERM=dumb) it prints a plain line at each tenth instead.
 class TerminalProgress final : public TExtractProgress {
  public:
   using Columns = std::function<std::optional<int>()>;
+  enum class Style { inPlace, plainLines };
 
-  TerminalProgress(std::FILE* terminal, std::string label, Columns columns);
+  TerminalProgress(std::FILE* terminal, std::string label, Columns columns,
+                   Style style = Style::inPlace);
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
   // Ends the line if a run stopped half way.
@@ -33,11 +36,16 @@ class TerminalProgress final : public TExtractProgress {
 
  private:
   void Draw();
+  void DrawPlain(bool last);
+  int Tenths() const;
   std::string Line(int columns) const;
 
   std::FILE* terminal_;
   std::string label_;
   Columns columns_;
+  Style style_;
+  int printedTenths_ = -1;  // plain lines: the tenths and the text of the last
+  std::string printedLine_;
   std::int32_t maximum_ = 0;
   std::int32_t position_ = 0;
   std::int32_t count_ = 0;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 
 #include "CommandLine.h"
 #include "RunCli.h"
@@ -45,6 +47,12 @@ void HoldClosedStandardDescriptors() {
 
 bool IsTerminal(StandardStream stream) { return ::isatty(Descriptor(stream)) == 1; }
 
+// A terminal that says it is dumb takes no cursor movement.
+bool CursorMoves() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
+}
+
 std::optional<int> TerminalColumns() {
   winsize size{};
   if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
@@ -69,6 +77,6 @@ int main(int argc, char** argv) {
   const korvalin::cli::Terminal terminal{
       korvalin::cli::IsTerminal(korvalin::cli::StandardStream::output),
       korvalin::cli::IsTerminal(korvalin::cli::StandardStream::error),
-      korvalin::cli::TerminalColumns};
+      korvalin::cli::TerminalColumns, korvalin::cli::CursorMoves()};
   return korvalin::cli::RunCli(commandLine, terminal);
 }

@@ -81,6 +81,6 @@ int wmain(int argc, wchar_t** argv) {
   const korvalin::cli::Terminal terminal{
       korvalin::cli::IsTerminal(korvalin::cli::StandardStream::output),
       korvalin::cli::IsTerminal(korvalin::cli::StandardStream::error),
-      korvalin::cli::TerminalColumns};
+      korvalin::cli::TerminalColumns, true};
   return korvalin::cli::RunCli(commandLine, terminal);
 }

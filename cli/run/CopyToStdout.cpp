@@ -19,7 +19,9 @@ std::int64_t CopyRecordsToStdout(const std::filesystem::path& path, const Select
   }
   OutputBudget budget(reader.Size(), options.outputLimit);
   std::int64_t count = 0;
+  bool any = false;
   while (const auto record = reader.NextRecord()) {
+    any = true;
     if (!selection.Takes(SelectionName(record->storedName))) {
       continue;
     }
@@ -27,6 +29,9 @@ std::int64_t CopyRecordsToStdout(const std::filesystem::path& path, const Select
     ReadRecordData(reader.File(), *record,
                    [&report](std::span<const unsigned char> bytes) { report.Data(bytes); });
     ++count;
+  }
+  if (!any) {
+    report.NoRecords();
   }
   return count;
 }

@@ -40,13 +40,19 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
     }
     return true;
   };
+  // Where a file is, as a script in the current folder reaches it.
+  const auto pathOf = [&folder](const std::string& name) {
+    return folder == "." ? name : Utf8FromPath(folder / PathFromUtf8(name));
+  };
+  bool any = false;
   extractOptions.onRecord = [&](const EmbeddedRecord& record, const RecordOutcome& outcome) {
+    any = true;
     switch (outcome.kind) {
       case RecordOutcome::Kind::leftOut:
         report.Deselected(record, ValidOutputFileName(record.storedName));
         return;
       case RecordOutcome::Kind::skipped:
-        report.SkippedAsExisting(record, outcome.name);
+        report.SkippedAsExisting(record, outcome.name, pathOf(outcome.name));
         return;
       case RecordOutcome::Kind::written:
         break;
@@ -57,18 +63,24 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
       type = ContentTypeOf(*data, record);
       sha256 = Sha256Of(*data, record);
     }
-    const std::string shownPath =
-        folder == "." ? outcome.name : Utf8FromPath(folder / PathFromUtf8(outcome.name));
-    report.Written(record, outcome.name, shownPath, type, sha256);
+    report.Written(record, outcome.name, pathOf(outcome.name), type, sha256);
   };
 
   std::unique_ptr<TExtractProgress> progress;
   if (progressColumns) {
-    progress = std::make_unique<TerminalProgress>(stderr, Printable(source.shown), progressColumns);
+    progress = std::make_unique<TerminalProgress>(stderr, Printable(source.shown), progressColumns,
+                                                  options.plainProgress
+                                                      ? TerminalProgress::Style::plainLines
+                                                      : TerminalProgress::Style::inPlace);
   } else {
     progress = std::make_unique<SilentProgress>();
   }
-  return ExtractEmbeddedFiles(path, *progress, extractOptions);
+  const std::int64_t files = ExtractEmbeddedFiles(path, *progress, extractOptions);
+  if (!any) {
+    progress.reset();  // the bar's line ends before the warning
+    report.NoRecords();
+  }
+  return files;
 }
 
 }  // namespace korvalin::cli

@@ -13,7 +13,9 @@ std::int64_t ListRecords(const std::filesystem::path& path, const Selection& sel
   report.ListHeader();
   std::int64_t count = 0;
   std::uint64_t bytes = 0;
+  bool any = false;
   while (const auto record = reader.NextRecord()) {
+    any = true;
     const bool selected = selection.Takes(SelectionName(record->storedName));
     report.Listed(*record, ValidOutputFileName(record->storedName),
                   ContentTypeOf(reader.File(), *record), selected);
@@ -21,6 +23,9 @@ std::int64_t ListRecords(const std::filesystem::path& path, const Selection& sel
       ++count;
       bytes += record->dataSize;
     }
+  }
+  if (!any) {
+    report.NoRecords();
   }
   report.ListTotals(count, bytes);
   return count;

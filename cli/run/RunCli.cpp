@@ -114,6 +114,8 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
   const StopSignalWatch& interrupts = *watch;
   CliOptions runOptions = options;
   runOptions.stop = &interrupts.Requested();
+  runOptions.plainProgress = !terminal.cursorMoves;
+  runOptions.severalPackages = sources.size() > 1;
   // No record replaces a package of the run, and nothing the run prints
   // lands in one, whatever the mode.
   runOptions.packagesOfTheRun = std::make_shared<const FileSet>(IdentitiesOf(sources));

@@ -13,6 +13,7 @@ struct Terminal {
   bool outputIsTerminal = false;
   bool errorIsTerminal = false;
   std::function<std::optional<int>()> columns;  // of the terminal on standard error
+  bool cursorMoves = true;                      // false for TERM=dumb
 };
 
 // The whole program, from its arguments to its exit status.

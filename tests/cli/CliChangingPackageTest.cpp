@@ -92,8 +92,10 @@ TEST_P(CliChangingPackageTest, ManifestDescribesTheFilesWritten) {
   const TempFolder folder;
   const std::string gif = "GIF89a" + std::string(100, 'g');
   WritePackage(folder / "p.cil", gif);
-  const Result undisturbed = RunJson(folder / "p.cil", folder / "calm", [] {});
+  // Into the same folder each time, so that the manifests name the same paths.
+  const Result undisturbed = RunJson(folder / "p.cil", folder / "out", [] {});
   ASSERT_EQ(undisturbed.exitCode, 0);
+  fs::remove_all(folder / "out");
 
   GetParam().writeReplacement(folder / "other.cil");
   const Result replaced = RunJson(folder / "p.cil", folder / "out",

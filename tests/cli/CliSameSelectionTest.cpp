@@ -94,11 +94,11 @@ class CliSameSelectionTest : public ::testing::TestWithParam<SelectionCase> {
     std::istringstream lines(Cli({"--json", "-o", "out"}).out);
     for (std::string line; std::getline(lines, line);) {
       const auto json = nlohmann::json::parse(line);
-      if (json.value("written", false)) {
+      if (json["type"] == "file") {
         selected = BySize(json["dataSize"].get<std::uint64_t>(), selected);
       }
-      if (json.contains("error") &&
-          json["error"].get<std::string>().starts_with("Cannot create file")) {
+      if (json["type"] == "error" &&
+          json["message"].get<std::string>().starts_with("Cannot create file")) {
         selected.tested = true;
       }
     }

@@ -165,6 +165,57 @@ TEST_F(CliTest, ListShowsOffsetSizeTypeAndNameWithTotals) {
   EXPECT_EQ(FilesIn(work / "pkgs").size(), 1u);
 }
 
+// Several packages: each listing is headed by its package, as ls heads each
+// folder; one package's listing is not.
+TEST_F(CliTest, ListOfSeveralPackagesNamesEach) {
+  const auto a = Package("a.cil", PackageBuilder().Record(u"x", "1"));
+  const auto b = Package("b.cil", PackageBuilder().Record(u"y", "22"));
+  const std::string header = "      Offset        Size  Type           Name\n";
+  const std::string listA = header + "           0           1  data           x\n" +
+                            "                       1                 1 record\n";
+  const std::string listB = header + "           0           2  data           y\n" +
+                            "                       2                 1 record\n";
+  EXPECT_EQ(Cli({"-l", a}).out, listA);
+  for (const char* jobs : {"1", "2"}) {
+    EXPECT_EQ(Cli({"-l", "-j", jobs, a, b}).out,
+              "pkgs/a.cil:\n" + listA + "\npkgs/b.cil:\n" + listB);
+  }
+  for (const auto& line : JsonLines(Cli({"-l", "--json", a, b}).out)) {
+    EXPECT_TRUE(line.contains("type")) << line;
+  }
+}
+
+struct EmptyCase {
+  std::string label;
+  std::vector<std::string> arguments;
+  std::string out;
+
+  friend void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class CliNoRecordsTest : public CliTest, public ::testing::WithParamInterface<EmptyCase> {};
+
+// A file without a single record is no failure, but the user hears of it:
+// a wrong file, most likely.
+TEST_P(CliNoRecordsTest, WarnsAndSucceeds) {
+  const auto empty = Package("empty.cil", PackageBuilder().Fill(40, 'z'));
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.push_back(empty);
+  const auto result = Cli(arguments);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "korvalin-cli: pkgs/empty.cil: no records found\n");
+  EXPECT_NE(result.out.find(GetParam().out), std::string::npos) << result.out;
+  EXPECT_FALSE(std::filesystem::exists(work / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CliNoRecordsTest,
+                         ::testing::Values(EmptyCase{"extract", {"-o", "out"}, "Done. 0 files.\n"},
+                                           EmptyCase{"list", {"-l"}, "0 records\n"},
+                                           EmptyCase{
+                                               "json", {"--json", "-o", "out"}, "\"files\":0"},
+                                           EmptyCase{"to_stdout", {"-p"}, ""}),
+                         [](const auto& test) { return test.param.label; });
+
 struct InertCase {
   std::u16string storedName;
   std::string exact;  // UTF-8
@@ -217,17 +268,23 @@ TEST_F(CliTest, JsonListing) {
   const auto package = Package("a.cil", TwoClips());
   const auto lines = JsonLines(Cli({"-l", "--json", "-x", "two*", package}).out);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], (nlohmann::json{{"package", package},
+  EXPECT_EQ(lines[0], (nlohmann::json{{"type", "record"},
+                                      {"schema", 1},
+                                      {"package", package},
                                       {"offset", 0},
                                       {"recordPosition", 20},
                                       {"dataSize", 1},
                                       {"storedName", "Clips\\one.wmf"},
                                       {"outputName", "one.wmf"},
-                                      {"type", "data"},
+                                      {"contentType", "data"},
                                       {"selected", true}}));
   EXPECT_EQ(lines[1]["offset"], 60);
   EXPECT_EQ(lines[1]["selected"], false);
-  EXPECT_EQ(lines[2], (nlohmann::json{{"package", package}, {"records", 1}, {"dataSize", 1}}));
+  EXPECT_EQ(lines[2], (nlohmann::json{{"type", "summary"},
+                                      {"schema", 1},
+                                      {"package", package},
+                                      {"records", 1},
+                                      {"dataSize", 1}}));
 }
 
 TEST_F(CliTest, JsonExtractionIsAManifestWithDigests) {
@@ -239,16 +296,113 @@ TEST_F(CliTest, JsonExtractionIsAManifestWithDigests) {
   EXPECT_EQ(result.exitCode, 1);
   const auto lines = JsonLines(result.out);
   ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0]["type"], "file");
   EXPECT_EQ(lines[0]["sha256"], "6b86b273ff34fce19d6b804eff5a3f5747ada4eaa22f1d49c01e52ddb7875b4b");
+  EXPECT_EQ(lines[1]["type"], "file");
   EXPECT_EQ(lines[1]["outputName"], "two (1).wmf");
-  EXPECT_EQ(lines[1]["written"], true);
+  EXPECT_EQ(lines[1]["path"], Utf8FromPath(std::filesystem::path("out") / "two (1).wmf"));
   EXPECT_EQ(lines[1]["sha256"], "785f3ec7eb32f30b90cd0fcf3657d388b5ff4297f2f9716ff66e9b69c05ddd09");
+  EXPECT_EQ(lines[2]["type"], "leftOut");
   EXPECT_EQ(lines[2]["outputName"], "left out.txt");
-  EXPECT_EQ(lines[2]["selected"], false);
-  EXPECT_EQ(lines[3], (nlohmann::json{{"package", good}, {"files", 2}}));
-  EXPECT_EQ(lines[4]["error"], "Cannot open file nope.cil");
+  EXPECT_EQ(lines[3],
+            (nlohmann::json{{"type", "summary"}, {"schema", 1}, {"package", good}, {"files", 2}}));
+  EXPECT_EQ(lines[4]["type"], "error");
+  EXPECT_EQ(lines[4]["message"], "Cannot open file nope.cil");
   EXPECT_TRUE(lines[4].contains("reason"));
+  for (const auto& line : lines) {
+    EXPECT_EQ(line["schema"], 1) << line;
+  }
 }
+
+TEST_F(CliTest, JsonNamesAFileThatWasLeftBecauseItExists) {
+  std::filesystem::create_directories(work / "out");
+  std::ofstream(work / "out" / "two.wmf") << "old";
+  const auto package = Package("a.cil", TwoClips());
+  const auto lines = JsonLines(Cli({"--json", "-o", "out", "--on-conflict", "skip", package}).out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1]["type"], "skipped");
+  EXPECT_EQ(lines[1]["path"], Utf8FromPath(std::filesystem::path("out") / "two.wmf"));
+  EXPECT_FALSE(lines[1].contains("sha256"));
+}
+
+// An absolute output folder gives absolute paths; the package's own folder,
+// as given, relative ones.
+TEST_F(CliTest, JsonPathsStartWithTheOutputFolderAsGiven) {
+  const testing::TempFolder out;
+  const auto package = Package("a.cil", PackageBuilder().Record(u"one.wmf", "1"));
+  const auto absolute = JsonLines(Cli({"--json", "-o", Utf8FromPath(out.Path()), package}).out);
+  ASSERT_EQ(absolute.size(), 2u);
+  EXPECT_EQ(absolute[0]["path"], Utf8FromPath(out.Path() / "one.wmf"));
+  const auto nextToIt = JsonLines(Cli({"--json", package}).out);
+  ASSERT_EQ(nextToIt.size(), 2u);
+  EXPECT_EQ(nextToIt[0]["path"], Utf8FromPath(std::filesystem::path("pkgs") / "one.wmf"));
+  EXPECT_EQ(testing::ReadWholeFile(work / PathFromUtf8(nextToIt[0]["path"])), "1");
+}
+
+#ifndef _WIN32
+// The manifest is the list sha256sum checks: each file at its path, with -d
+// and two packages of one name, whose second folder is "g (1)".
+TEST_F(CliTest, JsonManifestPassesSha256sum) {
+  const auto first =
+      Package("cd1/g.cil", PackageBuilder().Record(u"a.txt", "one").Record(u"b c", "2"));
+  const auto second = Package("cd2/g.cil", PackageBuilder().Record(u"a.txt", "two"));
+  const auto result = Cli({"--json", "-d", "-o", "out", first, second});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::ofstream sums(work / "sums");
+  std::set<std::string> paths;
+  for (const auto& line : JsonLines(result.out)) {
+    if (line["type"] == "file") {
+      sums << line["sha256"].get<std::string>() << "  " << line["path"].get<std::string>() << "\n";
+      paths.insert(line["path"]);
+    }
+  }
+  sums.close();
+  EXPECT_EQ(paths, (std::set<std::string>{"out/g/a.txt", "out/g/b c", "out/g (1)/a.txt"}));
+  const auto check =
+      testing::RunProgram("/usr/bin/sha256sum", {"-c", "--strict", "sums"}, work.Path());
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+  // A wrong digest fails the check: the test sees what sha256sum says.
+  std::ofstream(work / "out/g (1)/a.txt") << "changed";
+  EXPECT_NE(testing::RunProgram("/usr/bin/sha256sum", {"-c", "sums"}, work.Path()).exitCode, 0);
+}
+
+std::string FromBase64(const std::string& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    group = (group << 6) | static_cast<std::uint32_t>(alphabet.find(c));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<char>((group >> bits) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+// A package named in Latin-1 (any bytes on a POSIX command line) is carried
+// exactly, as Base64 beside the form a terminal shows; so is the path of a
+// file in the subfolder named after it.
+TEST_F(CliTest, JsonCarriesNamesThatAreNotUtf8AsBytes) {
+  const std::string latin1 = "caf\xe9 \xbd";
+  Package(latin1 + ".cil", PackageBuilder().Record(u"a.txt", "x").Record(u"\u00e9t\u00e9", "y"));
+  const std::string package = "pkgs/" + latin1 + ".cil";
+  const auto lines = JsonLines(Cli({"--json", "-d", "-o", "out", package}).out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["package"]["text"], "pkgs/caf? ?.cil");
+  EXPECT_EQ(FromBase64(lines[0]["package"]["bytes"]), package);
+  EXPECT_EQ(lines[0]["package"]["bytes"], "cGtncy9jYWbpIL0uY2ls");
+  const std::string path = FromBase64(lines[0]["path"]["bytes"]);
+  EXPECT_EQ(path, "out/" + latin1 + "/a.txt");
+  EXPECT_EQ(testing::ReadWholeFile(work / path), "x");
+  // A name that is UTF-8 stays a plain string.
+  EXPECT_EQ(lines[1]["outputName"], "\u00e9t\u00e9");
+  EXPECT_EQ(lines[2]["package"]["bytes"], lines[0]["package"]["bytes"]);
+}
+#endif
 
 TEST_F(CliTest, VerboseNamesEachWrittenFile) {
   const auto result = Cli({"-v", "-o", "out", Package("a.cil", TwoClips())});
@@ -318,10 +472,14 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   "--max-output-ratio: '-1' is not a whole number"},
-        UsageCase{{"--no-such-option", "a.cil"},
+        UsageCase{{"--no-such-option", "a.cil"}, 2, "", "unknown option --no-such-option"},
+        UsageCase{{"--ver"}, 2, "", "unknown option --ver (did you mean --verbose or --version?)"},
+        UsageCase{{"--out=x", "a.cil"}, 2, "", "unknown option --out (did you mean --output?)"},
+        UsageCase{{"--o", "a.cil"},
                   2,
                   "",
-                  "The following argument was not expected: --no-such-option"},
+                  "unknown option --o (did you mean --on-conflict or --output?)"},
+        UsageCase{{"-o", "out", "--", "--ver"}, 1, "", "korvalin-cli: --ver: Cannot open file"},
         UsageCase{{"-"}, 2, "", "a package from standard input has no folder: give -o DIR"},
         UsageCase{{"-l", "-", "-"}, 2, "", "standard input (\"-\") can be read only once"},
         UsageCase{{"-p", "--json", "a.cil"},
@@ -361,7 +519,9 @@ TEST_P(CliSelectionTest, ToStdoutWritesTheSelectedDataInOrder) {
                                             .Record(u"a.wmf", "A")
                                             .Record(u"Clips\\b.WMF", "B")
                                             .Record(u"thumb1.wmf", "T")
-                                            .Record(u"c.bmp", "C"));
+                                            .Record(u"c.bmp", "C")
+                                            .Record(u"\u00e9t\u00e9.bmp", "E")
+                                            .Record(u"\u0394elta.gif", "D"));
   std::vector<std::string> arguments{"-p", package};
   arguments.insert(arguments.end(), GetParam().patterns.begin(), GetParam().patterns.end());
   const auto result = Cli(arguments);
@@ -371,14 +531,22 @@ TEST_P(CliSelectionTest, ToStdoutWritesTheSelectedDataInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, CliSelectionTest,
-                         ::testing::Values(SelectionCase{{}, "ABTC"},
+                         ::testing::Values(SelectionCase{{}, "ABTCED"},
                                            SelectionCase{{"-i", "*.wmf"}, "ABT"},
                                            SelectionCase{{"-i", "*.wmf", "-x", "THUMB*"}, "AB"},
-                                           SelectionCase{{"--exclude", "*.wmf"}, "C"},
+                                           SelectionCase{{"--exclude", "*.wmf"}, "CED"},
                                            SelectionCase{{"-i", "[ab].*"}, "AB"},
                                            SelectionCase{{"-i", "?.bmp"}, "C"},
                                            SelectionCase{{"-i", "A.WMF", "--include", "c*"}, "AC"},
-                                           SelectionCase{{"-i", "[!a-b]*"}, "TC"}));
+                                           SelectionCase{{"-i", "[!a-b]*"}, "TCED"},
+                                           // Beyond ASCII: a set or "?" takes one code point, not
+                                           // one byte, and letters match in either case.
+                                           SelectionCase{{"-i", "[\u00e9]t\u00e9.*"}, "E"},
+                                           SelectionCase{{"-i", "?t?.bmp"}, "E"},
+                                           SelectionCase{{"-i", "\u00c9T\u00c9.BMP"}, "E"},
+                                           SelectionCase{{"-i", "\u03b4*"}, "D"},
+                                           SelectionCase{{"-i", "[\u03b1-\u03c9]*"}, "D"},
+                                           SelectionCase{{"-x", "[!a-z]*"}, "ABTC"}));
 
 TEST_F(CliTest, SelectionCountsOnlyWhatItWrites) {
   const auto result = Cli({"-o", "out", "-x", "one*", Package("a.cil", TwoClips())});
@@ -572,7 +740,7 @@ TEST_P(CliContentTypeTest, ListAndJsonShowTheDetectedType) {
   const auto package = Package("a.cil", PackageBuilder().Record(u"clip", GetParam().data));
   const auto lines = JsonLines(Cli({"-l", "--json", package}).out);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0]["type"], GetParam().type);
+  EXPECT_EQ(lines[0]["contentType"], GetParam().type);
   const auto text = Cli({"-l", package}).out;
   EXPECT_NE(text.find("  " + GetParam().type + " "), std::string::npos) << text;
 }

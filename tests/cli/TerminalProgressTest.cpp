@@ -93,6 +93,11 @@ TEST(TerminalProgressTest, WideCharactersTakeTwoColumns) {
   EXPECT_EQ(DisplayWidth("abc"), 3);
   EXPECT_EQ(DisplayWidth("caf\xc3\xa9"), 4);
   EXPECT_EQ(DisplayWidth("\xe7\xb4\xa0\xe6\x9d\x90.cil"), 8);  // two CJK ideographs
+#ifndef _WIN32
+  // Unicode's own widths: a combining accent takes no column, a newer emoji two.
+  EXPECT_EQ(DisplayWidth("cafe\xcc\x81"), 4);
+  EXPECT_EQ(DisplayWidth("\xf0\x9f\xa9\xb0"), 2);
+#endif
   const std::unique_ptr<std::FILE, CloseFile> terminal(std::tmpfile());
   {
     std::string label;
@@ -119,6 +124,29 @@ TEST(TerminalProgressTest, RedrawsAtOnceWhenTheTerminalNarrows) {
   EXPECT_EQ(after.substr(0, 5), "\x1b[2A\r");
   EXPECT_EQ(after.substr(after.size() - 3), "\x1b[J");
   EXPECT_LT(Drawn(after).back().size(), 40u);
+}
+
+// TERM=dumb: whole lines, a few of them, and nothing that moves the cursor.
+TEST(TerminalProgressTest, PlainLinesOnATerminalThatCannotMoveItsCursor) {
+  const std::unique_ptr<std::FILE, CloseFile> terminal(std::tmpfile());
+  {
+    TerminalProgress progress(terminal.get(), "a.cil", Fixed(80),
+                              TerminalProgress::Style::plainLines);
+    progress.SetMaximum(1000);
+    for (int position = 1; position <= 1000; ++position) {
+      progress.SetProgress(position);
+      progress.PumpEvents();
+    }
+    progress.ShowCount(3);
+    progress.FillProgress();
+  }
+  const std::string output = Contents(terminal.get());
+  EXPECT_EQ(output.find_first_of("\r\x1b"), std::string::npos) << output;
+  const auto lines = Drawn(output);
+  ASSERT_EQ(lines.size(), 12u) << output;  // 0%, each tenth, and the count at the end
+  EXPECT_EQ(lines.front(), "a.cil [                              ]   0%  0 files");
+  EXPECT_EQ(lines.back(), "a.cil [##############################] 100%  3 files");
+  EXPECT_EQ(output.back(), '\n');
 }
 
 }  // namespace

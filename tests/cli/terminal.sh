@@ -36,6 +36,16 @@ for columns in 60 30; do
     { echo "cli_terminal: no finished bar on $columns columns: $lines" >&2; exit 1; }
 done
 
+# A dumb terminal gets whole lines: no cursor sequence, no "\r" but the
+# terminal's own before each newline.
+dumb=$(TERM=dumb script -qec "'$cli' -o '$work/dumb' '$work/demo.cil'" /dev/null)
+lines=${dumb//$'\r\n'/$'\n'}
+lines=${lines%$'\r'}  # the last newline's, which $(...) left
+if [[ $lines == *[$'\e\r']* ]] || ! grep -q '100%  3 files' <<<"$lines"; then
+  echo "cli_terminal: TERM=dumb got cursor movement or no bar: $(od -c <<<"$dumb")" >&2
+  exit 1
+fi
+
 # File data is not for a terminal unless forced.
 set +e
 refused=$(script -qec "'$cli' -p '$work/demo.cil'; echo \"status \$?\"" /dev/null)
@@ -47,4 +57,4 @@ if ! grep -q "korvalin-cli: --to-stdout: standard output is a terminal; give -f"
 fi
 forced=$(script -qec "'$cli' -p -f -i 'read*' '$work/demo.cil'" /dev/null)
 [[ -n $forced ]] || { echo "cli_terminal: -p -f wrote nothing" >&2; exit 1; }
-echo "cli_terminal: progress bar fits the terminal, none with --quiet; -p needs -f on a terminal"
+echo "cli_terminal: progress bar fits the terminal, none with --quiet, plain lines for TERM=dumb; -p needs -f on a terminal"
