@@ -20,7 +20,7 @@ korvalin_apt_install \
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick tesseract-ocr tesseract-ocr-eng \
   dbus-daemon dbus-x11 at-spi2-core python3-pyatspi \
   fonts-dejavu-core fonts-liberation2 tmux \
-  scdoc librsvg2-bin man-db file \
+  scdoc librsvg2-bin libxml2-utils zlib1g-dev man-db file \
   desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils mailcap \
   libfile-mimeinfo-perl \
   dpkg-dev debhelper lintian devscripts
