@@ -124,6 +124,70 @@ void Report::Extracted(std::int64_t files) {
   }
 }
 
+void Report::Converted(const std::string& source, const std::string& svgName,
+                       const std::string& path, std::uint64_t size) {
+  if (options_.format == Format::json) {
+    Line(Dump(Json{{"package", package_},
+                   {"source", source},
+                   {"outputName", svgName},
+                   {"path", path},
+                   {"type", "svg"},
+                   {"size", size},
+                   {"converted", true},
+                   {"written", true}}));
+  } else if (options_.verbose) {
+    Line("written: " + Printable(path) + " (" + Bytes(size) + ")");
+  }
+}
+
+void Report::ConversionKept(const std::string& source, const std::string& svgName) {
+  if (options_.format == Format::json) {
+    Line(Dump(Json{{"package", package_},
+                   {"source", source},
+                   {"outputName", svgName},
+                   {"converted", false},
+                   {"written", false},
+                   {"exists", true}}));
+  }
+}
+
+void Report::NotConverted(const std::string& source, const std::string& svgName,
+                          const std::string& reason) {
+  Warning(source + ": not converted: " + reason);
+  if (options_.format == Format::json) {
+    Line(Dump(Json{{"package", package_},
+                   {"source", source},
+                   {"outputName", svgName},
+                   {"converted", false},
+                   {"reason", reason}}));
+  }
+}
+
+void Report::Drawings(std::int64_t converted, std::int64_t drawings) {
+  if (options_.format == Format::json) {
+    Line(Dump(Json{{"package", package_}, {"drawings", drawings}, {"converted", converted}}));
+  } else if (!options_.quiet && drawings > 0) {
+    output_.Err(channel_, Printf("Converted %" PRId64 " of %" PRId64 " drawing%s to SVG.\n",
+                                 converted, drawings, drawings == 1 ? "" : "s"));
+  }
+}
+
+void Report::GalleryWritten(const std::string& pageName, const std::string& path) {
+  if (options_.format == Format::json) {
+    Line(Dump(Json{{"package", package_},
+                   {"outputName", pageName},
+                   {"path", path},
+                   {"gallery", true},
+                   {"written", true}}));
+  } else if (options_.verbose) {
+    Line("written: " + Printable(path) + " (gallery)");
+  }
+}
+
+void Report::Warning(const std::string& text) {
+  output_.Err(channel_, "korvalin-cli: " + Printable(package_) + ": " + Printable(text) + "\n");
+}
+
 void Report::Data(std::span<const unsigned char> bytes) {
   if (!output_.Out(channel_,
                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {

@@ -24,6 +24,9 @@ class Report {
   Report(OrderedOutput& output, std::size_t channel, std::string package, const CliOptions& options)
       : output_(output), channel_(channel), package_(std::move(package)), options_(options) {}
 
+  // The package as messages name it.
+  const std::string& Package() const { return package_; }
+
   // Listing.
   void ListHeader();
   void Listed(const EmbeddedRecord& record, const std::optional<std::string>& outputName,
@@ -37,6 +40,18 @@ class Report {
   void SkippedAsExisting(const EmbeddedRecord& record, const std::string& outputName);
   void Deselected(const EmbeddedRecord& record, const std::optional<std::string>& outputName);
   void Extracted(std::int64_t files);
+
+  // Drawings turned into SVG, and the gallery page. `source` is the name
+  // the drawing was written under (or selected by, with --to-stdout).
+  void Converted(const std::string& source, const std::string& svgName, const std::string& path,
+                 std::uint64_t size);
+  void ConversionKept(const std::string& source, const std::string& svgName);
+  void NotConverted(const std::string& source, const std::string& svgName,
+                    const std::string& reason);
+  void Drawings(std::int64_t converted, std::int64_t drawings);
+  void GalleryWritten(const std::string& pageName, const std::string& path);
+  // Something that went wrong without failing the package's run.
+  void Warning(const std::string& text);
 
   // Record data for --to-stdout.
   void Data(std::span<const unsigned char> bytes);
