@@ -160,7 +160,8 @@ void SvgWriter::Path(const PathData& outputPath, const PathPaint& paint) {
     if (!paint.dashes.empty()) {
       element += " stroke-dasharray=\"";
       for (std::size_t i = 0; i < paint.dashes.size(); ++i) {
-        element += (i ? " " : "") + Number(std::max(0.0, paint.dashes[i]));
+        element += i ? " " : "";
+        element += Number(std::max(0.0, paint.dashes[i]));
       }
       element += "\"";
     }
@@ -188,7 +189,7 @@ std::string SvgWriter::HatchFill(unsigned hatch, Color color, const Color* backg
   if (const auto found = hatches_.find(key); found != hatches_.end()) {
     return found->second;
   }
-  const std::string id = "h" + std::to_string(nextId_++);
+  const std::string id = std::string("h") + std::to_string(nextId_++);
   const std::string c = Number(cell), half = Number(cell / 2);
   std::string element = "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"" + c +
                         "\" height=\"" + c + "\">";
@@ -211,7 +212,7 @@ std::string SvgWriter::HatchFill(unsigned hatch, Color color, const Color* backg
 
 std::string SvgWriter::ImagePatternFill(const std::string& png, std::uint32_t width,
                                         std::uint32_t height, double pixel) {
-  const std::string id = "p" + std::to_string(nextId_++);
+  const std::string id = std::string("p") + std::to_string(nextId_++);
   const std::string w = Number(width * pixel), h = Number(height * pixel);
   std::string element = "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"" + w +
                         "\" height=\"" + h + "\"><image width=\"" + w + "\" height=\"" + h +
@@ -258,7 +259,8 @@ void SvgWriter::Text(const TextRun& run) {
     element += "0";
   } else {
     for (std::size_t i = 0; i < run.xs.size(); ++i) {
-      element += (i ? " " : "") + Number(run.xs[i]);
+      element += i ? " " : "";
+      element += Number(run.xs[i]);
     }
   }
   element += "\" y=\"" + Number(run.baselineShift) + "\" font-family=\"";
