@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "DrawingToSvg.h"
 #include "MetafileBuilder.h"
 #include "PackageBuilder.h"
 #include "RunProgram.h"
@@ -268,6 +269,43 @@ TEST_F(CliConvertTest, SvgsCountAgainstTheOutputLimit) {
   EXPECT_NE(result.err.find("Output limit exceeded"), std::string::npos) << result.err;
   EXPECT_FALSE(std::filesystem::exists(work / "out/x.svg"));
 }
+
+// With -j the warnings and counts still come package by package.
+TEST_F(CliConvertTest, ParallelJobsKeepTheWarningsInPackageOrder) {
+  std::vector<std::string> arguments{"-j", "3", "--convert", "svg", "-o", "out"};
+  std::string expected;
+  for (const std::string name : {"a", "b", "c"}) {
+    arguments.push_back(
+        Package(name + ".cil", PackageBuilder()
+                                   .Record(AsciiUnits(name + "1.wmf"), BrokenWmf())
+                                   .Fill(4096, 'x')
+                                   .Record(AsciiUnits(name + "2.wmf"), PlainWmf())));
+    expected += "korvalin-cli: pkgs/" + name + ".cil: " + name +
+                "1.wmf: not converted: record at byte 18 runs past the end of the file\n"
+                "Converted 1 of 2 drawings to SVG.\n";
+  }
+  const auto result = Cli(arguments);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, expected);
+}
+
+struct SvgNameCase {
+  std::string written;
+  std::string svg;
+};
+
+class SvgNameTest : public ::testing::TestWithParam<SvgNameCase> {};
+
+TEST_P(SvgNameTest, LastExtensionIsReplaced) {
+  EXPECT_EQ(cli::SvgNameFor(GetParam().written), GetParam().svg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SvgNameTest,
+                         ::testing::Values(SvgNameCase{"star.wmf", "star.svg"},
+                                           SvgNameCase{"star (1).wmf", "star (1).svg"},
+                                           SvgNameCase{"a.b.emf", "a.b.svg"},
+                                           SvgNameCase{"star", "star.svg"},
+                                           SvgNameCase{".wmf", ".wmf.svg"}));
 
 struct GalleryNameCase {
   std::vector<std::string> arguments;
