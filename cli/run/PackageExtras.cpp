@@ -8,11 +8,16 @@
 namespace korvalin::cli {
 namespace {
 
-// The engine's message with the system's reason, as one line.
+// The engine's message with the system's reason, as one line (Windows ends
+// its reasons with ".\r\n").
 std::string WhyNot(const ExtractError& error) {
   std::string text = error.what();
   if (error.Reason()) {
     text += ": " + error.Reason().message();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' ||
+                             text.back() == ' ')) {
+      text.pop_back();
+    }
   }
   return text;
 }
