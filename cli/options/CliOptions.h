@@ -37,6 +37,12 @@ struct CliOptions {
   bool plainProgress = false;
   // The run has more than one package: each listing is headed by its name.
   bool severalPackages = false;
+  // --convert svg: each WMF or EMF record written also gets an SVG beside it
+  // (with --to-stdout, the SVG is written instead of the record's data).
+  bool convertToSvg = false;
+  // --gallery: one HTML page showing the package's files (implies
+  // convertToSvg, since browsers show no metafiles).
+  bool gallery = false;
   // Set when the user asks the program to stop; null when nobody watches.
   const std::atomic<bool>* stop = nullptr;
   // The packages of the whole run, as they were at its start: no package's

@@ -46,7 +46,12 @@ package unless -o says otherwise. PACKAGE may be "-" for standard input.
       --max-output-ratio N  stop a run that would write more than N times the
                             package's size (default 100; 0 = none)
   -j, --jobs N              extract N packages at once (default 1)
-  -q, --quiet               no progress bar and no "Done." lines
+      --convert svg         also write NAME.svg beside each WMF or EMF file
+                            written; with -p, the SVG instead of its data
+      --gallery             write an HTML page showing the package's pictures
+                            (index.html with -d, else PACKAGE.html beside
+                            the files); implies --convert svg
+  -q, --quiet               no progress bar, "Done." or "Converted" lines
   -h, --help                print this help and exit
       --version             print the version and exit
 
@@ -138,6 +143,7 @@ std::variant<CliOptions, int> ParseArguments(const CommandLine& commandLine) {
   bool list = false;
   bool json = false;
   bool toStdout = false;
+  std::optional<std::string> convert;
 
   CLI::App app{"", "korvalin-cli"};
   app.add_option("PACKAGE", packages)->required();
@@ -155,6 +161,8 @@ std::variant<CliOptions, int> ParseArguments(const CommandLine& commandLine) {
   app.add_option("--on-conflict", onConflict);
   app.add_option("--max-output-ratio", maxOutputRatio);
   app.add_option("-j,--jobs", jobs);
+  app.add_option("--convert", convert)->allow_extra_args(false);
+  app.add_flag("--gallery", options.gallery);
   app.add_flag("-q,--quiet", options.quiet);
   app.set_version_flag("--version", kVersion);
 
@@ -194,6 +202,15 @@ std::variant<CliOptions, int> ParseArguments(const CommandLine& commandLine) {
   if (toStdout && (json || options.verbose)) {
     return UsageError("--to-stdout writes the data alone: no --json or --verbose with it");
   }
+  if (convert && *convert != "svg") {
+    return UsageError("--convert: '" + *convert + "' is not a format it writes (only svg)");
+  }
+  if (list && (convert || options.gallery)) {
+    return UsageError("--list writes nothing: no --convert or --gallery with it");
+  }
+  if (toStdout && options.gallery) {
+    return UsageError("--to-stdout writes the data alone: no --gallery with it");
+  }
   if (std::count(packages.begin(), packages.end(), "-") > 1) {
     return UsageError("standard input (\"-\") can be read only once");
   }
@@ -213,6 +230,7 @@ std::variant<CliOptions, int> ParseArguments(const CommandLine& commandLine) {
   options.onConflict = *policy;
   options.outputLimit.ratio = *ratio;
   options.jobs = static_cast<unsigned>(*jobCount);
+  options.convertToSvg = convert.has_value() || options.gallery;
   return options;
 }
 

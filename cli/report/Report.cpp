@@ -7,6 +7,7 @@
 
 #include "Base64.h"
 #include "Printable.h"
+#include "Sha256.h"
 #include "Utf8Text.h"
 
 namespace korvalin::cli {
@@ -26,6 +27,12 @@ Json Text(const std::string& text) {
     return text;
   }
   return Json{{"bytes", Base64(text)}, {"text", Printable(text)}};
+}
+
+std::string Sha256Of(const std::string& text) {
+  Sha256 sha;
+  sha.Update(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  return sha.HexDigest();
 }
 
 Json NameOrNull(const std::optional<std::string>& name) { return name ? Text(*name) : Json(); }
@@ -157,6 +164,74 @@ void Report::Extracted(std::int64_t files) {
   } else if (!options_.quiet && options_.mode == Mode::extract) {
     Line(Printf("Done. %" PRId64 " files.", files));
   }
+}
+
+void Report::Converted(const std::string& source, const std::string& svgName,
+                       const std::string& path, const std::string& svg) {
+  if (options_.format == Format::json) {
+    Json json = LineOf("file", package_);
+    json["source"] = Text(source);
+    json["outputName"] = Text(svgName);
+    json["path"] = Text(path);
+    json["contentType"] = "svg";
+    json["size"] = svg.size();
+    json["sha256"] = Sha256Of(svg);
+    Line(Dump(json));
+  } else if (options_.verbose) {
+    Line("written: " + Printable(path) + " (" + Bytes(svg.size()) + ")");
+  }
+}
+
+void Report::ConversionKept(const std::string& source, const std::string& svgName) {
+  if (options_.format == Format::json) {
+    Json json = LineOf("skipped", package_);
+    json["source"] = Text(source);
+    json["outputName"] = Text(svgName);
+    Line(Dump(json));
+  }
+}
+
+void Report::NotConverted(const std::string& source, const std::string& svgName,
+                          const std::string& reason) {
+  Warning(source + ": not converted: " + reason);
+  if (options_.format == Format::json) {
+    Json json = LineOf("notConverted", package_);
+    json["source"] = Text(source);
+    json["outputName"] = Text(svgName);
+    json["reason"] = Text(reason);
+    Line(Dump(json));
+  }
+}
+
+void Report::Drawings(std::int64_t converted, std::int64_t drawings) {
+  if (options_.format == Format::json) {
+    Json json = LineOf("conversions", package_);
+    json["drawings"] = drawings;
+    json["converted"] = converted;
+    Line(Dump(json));
+  } else if (!options_.quiet && drawings > 0) {
+    output_.Err(channel_, Printf("Converted %" PRId64 " of %" PRId64 " drawing%s to SVG.\n",
+                                 converted, drawings, drawings == 1 ? "" : "s"));
+  }
+}
+
+void Report::GalleryWritten(const std::string& pageName, const std::string& path,
+                            const std::string& page) {
+  if (options_.format == Format::json) {
+    Json json = LineOf("file", package_);
+    json["outputName"] = Text(pageName);
+    json["path"] = Text(path);
+    json["contentType"] = "html";
+    json["size"] = page.size();
+    json["sha256"] = Sha256Of(page);
+    Line(Dump(json));
+  } else if (options_.verbose) {
+    Line("written: " + Printable(path) + " (gallery)");
+  }
+}
+
+void Report::Warning(const std::string& text) {
+  output_.Err(channel_, "korvalin-cli: " + Printable(package_) + ": " + Printable(text) + "\n");
 }
 
 void Report::Data(std::span<const unsigned char> bytes) {

@@ -26,6 +26,8 @@ class Report {
 
   // A package that holds no record at all: a warning, not a failure.
   void NoRecords();
+  // The package as messages name it.
+  const std::string& Package() const { return package_; }
 
   // Listing.
   void ListHeader();
@@ -41,6 +43,19 @@ class Report {
                          const std::string& path);
   void Deselected(const EmbeddedRecord& record, const std::optional<std::string>& outputName);
   void Extracted(std::int64_t files);
+
+  // Drawings turned into SVG, and the gallery page. `source` is the name
+  // the drawing was written under (or selected by, with --to-stdout).
+  void Converted(const std::string& source, const std::string& svgName, const std::string& path,
+                 const std::string& svg);
+  void ConversionKept(const std::string& source, const std::string& svgName);
+  void NotConverted(const std::string& source, const std::string& svgName,
+                    const std::string& reason);
+  void Drawings(std::int64_t converted, std::int64_t drawings);
+  void GalleryWritten(const std::string& pageName, const std::string& path,
+                      const std::string& page);
+  // Something that went wrong without failing the package's run.
+  void Warning(const std::string& text);
 
   // Record data for --to-stdout.
   void Data(std::span<const unsigned char> bytes);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "CopyToStdout.h"
 
+#include "DrawingToSvg.h"
+#include "Metafile.h"
 #include "OutputBudget.h"
 #include "OutputFileName.h"
 #include "PackageRange.h"
 #include "PackageReader.h"
 #include "PathIdentity.h"
+#include "RecordData.h"
 #include "RunError.h"
 
 namespace korvalin::cli {
@@ -20,9 +23,27 @@ std::int64_t CopyRecordsToStdout(const std::filesystem::path& path, const Select
   OutputBudget budget(reader.Size(), options.outputLimit);
   std::int64_t count = 0;
   bool any = false;
+  std::int64_t drawings = 0;
+  std::int64_t converted = 0;
   while (const auto record = reader.NextRecord()) {
     any = true;
-    if (!selection.Takes(SelectionName(record->storedName))) {
+    const std::string name = SelectionName(record->storedName);
+    if (!selection.Takes(name)) {
+      continue;
+    }
+    // With --convert svg a drawing's SVG takes the place of its data; one
+    // that cannot be converted gives nothing, and a warning.
+    if (options.convertToSvg && IsDrawing(ContentTypeOf(reader.File(), *record))) {
+      ++drawings;
+      try {
+        const std::string svg = DrawingToSvg(reader.File(), *record);
+        budget.Spend(svg.size());
+        report.Data(std::span(reinterpret_cast<const unsigned char*>(svg.data()), svg.size()));
+        ++converted;
+        ++count;
+      } catch (const MetafileError& error) {
+        report.NotConverted(name, SvgNameFor(name), error.what());
+      }
       continue;
     }
     budget.Spend(record->dataSize);
@@ -32,6 +53,9 @@ std::int64_t CopyRecordsToStdout(const std::filesystem::path& path, const Select
   }
   if (!any) {
     report.NoRecords();
+  }
+  if (options.convertToSvg) {
+    report.Drawings(converted, drawings);
   }
   return count;
 }

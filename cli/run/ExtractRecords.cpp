@@ -2,13 +2,16 @@
 #include "ExtractRecords.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ExtractEmbeddedFiles.h"
 #include "OutputFileName.h"
 #include "OutputPlace.h"
+#include "PackageExtras.h"
 #include "Printable.h"
 #include "RecordData.h"
+#include "RunError.h"
 #include "Utf8Path.h"
 
 namespace korvalin::cli {
@@ -20,6 +23,16 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   const std::filesystem::path folder = place.Folder();
   bool folderMade = false;
   const PackageFile* data = nullptr;  // the package the run reads, for the manifest's digests
+  std::optional<std::string> galleryPage;
+  if (options.gallery) {
+    try {
+      galleryPage = GalleryPageName(source, options);
+    } catch (const RunError& error) {
+      report.Warning(std::string("no gallery: ") + error.what());
+    }
+  }
+  PackageExtras extras(folder, galleryPage, options, report);
+  const bool extrasWanted = options.convertToSvg || galleryPage.has_value();
 
   ExtractOptions extractOptions;
   extractOptions.outputFolder = folder;
@@ -27,7 +40,12 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   extractOptions.outputLimit = options.outputLimit;
   extractOptions.stop = options.stop;
   extractOptions.keptFiles = options.packagesOfTheRun;
-  extractOptions.onOpened = [&data](const PackageFile& package) { data = &package; };
+  extractOptions.onOpened = [&](const PackageFile& package) {
+    data = &package;
+    if (extrasWanted) {
+      extras.Opened(package);
+    }
+  };
   extractOptions.select = [&](const EmbeddedRecord& record, const std::string& name) {
     if (!selection.Takes(name)) {
       return false;
@@ -53,17 +71,25 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
         return;
       case RecordOutcome::Kind::skipped:
         report.SkippedAsExisting(record, outcome.name, pathOf(outcome.name));
+        if (extrasWanted) {
+          extras.Kept(record, outcome.name, ContentTypeOf(*data, record));
+        }
         return;
       case RecordOutcome::Kind::written:
         break;
     }
     std::string type;
     std::string sha256;
-    if (options.format == Format::json) {
+    if (options.format == Format::json || extrasWanted) {
       type = ContentTypeOf(*data, record);
+    }
+    if (options.format == Format::json) {
       sha256 = Sha256Of(*data, record);
     }
     report.Written(record, outcome.name, pathOf(outcome.name), type, sha256);
+    if (extrasWanted) {
+      extras.Written(record, outcome.name, type);
+    }
   };
 
   std::unique_ptr<TExtractProgress> progress;
@@ -76,9 +102,12 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
     progress = std::make_unique<SilentProgress>();
   }
   const std::int64_t files = ExtractEmbeddedFiles(path, *progress, extractOptions);
+  progress.reset();  // the bar's line ends before the warning and the extras speak
   if (!any) {
-    progress.reset();  // the bar's line ends before the warning
     report.NoRecords();
+  }
+  if (extrasWanted) {
+    extras.Finish();
   }
   return files;
 }

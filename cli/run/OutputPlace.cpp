@@ -55,6 +55,15 @@ OutputPlace OutputPlaceFor(const PackageSource& source, const CliOptions& option
   return place;
 }
 
+std::string GalleryPageName(const PackageSource& source, const CliOptions& options) {
+  if (options.subfolders) {
+    return "index.html";
+  }
+  return (source.IsStandardInput() ? std::string("stdin")
+                                   : Utf8FromPath(SubfolderName(source.path))) +
+         ".html";
+}
+
 void MakeOutputFolder(const OutputPlace& place) {
   std::error_code error;
   std::filesystem::create_directories(place.chosen, error);

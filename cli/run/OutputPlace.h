@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "CliOptions.h"
@@ -22,6 +23,11 @@ struct OutputPlace {
 // Throws RunError when the package's folder is a system folder and no -o
 // says where else, or when no subfolder can be named after the package.
 OutputPlace OutputPlaceFor(const PackageSource& source, const CliOptions& options);
+
+// The gallery page's name: "index.html" in a package's own subfolder (-d),
+// else the package's name without ".cil" and with ".html". Throws RunError
+// when no file can be named after the package.
+std::string GalleryPageName(const PackageSource& source, const CliOptions& options);
 
 // Makes the folder. Those below the chosen one are named after the package
 // and where it was found, not by the user, so none of them may be a link:

@@ -7,7 +7,8 @@ _korvalin_cli() {
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
   local options='-o --output -d --subfolders -r --recursive -l --list --json
     -i --include -x --exclude -p --to-stdout -f --force -v --verbose
-    --on-conflict --max-output-ratio -j --jobs -q --quiet -h --help --version'
+    --on-conflict --max-output-ratio --convert --gallery -j --jobs -q --quiet -h --help
+    --version'
   local IFS=$'\n'
   compopt -o filenames 2>/dev/null
 
@@ -20,7 +21,7 @@ _korvalin_cli() {
         return
         ;;
       -o | --output | -i | --include | -x | --exclude | --on-conflict | --max-output-ratio | -j | \
-        --jobs)
+        --jobs | --convert)
         # Its value is the next word, after a "=" that bash splits off.
         [[ ${COMP_WORDS[index + 1]} == = ]] && ((index++))
         ((index++))
@@ -51,6 +52,11 @@ _korvalin_cli() {
     --on-conflict)
       compopt +o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -W $'overwrite\nskip\nrename' -- "$value")
+      return
+      ;;
+    --convert)
+      compopt +o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'svg' -- "$value")
       return
       ;;
     -i | --include | -x | --exclude | --max-output-ratio | -j | --jobs)

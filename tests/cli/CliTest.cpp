@@ -486,6 +486,18 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   "--to-stdout writes the data alone: no --json or --verbose with it"},
+        UsageCase{{"--convert", "png", "a.cil"},
+                  2,
+                  "",
+                  "--convert: 'png' is not a format it writes (only svg)"},
+        UsageCase{{"-l", "--gallery", "a.cil"},
+                  2,
+                  "",
+                  "--list writes nothing: no --convert or --gallery with it"},
+        UsageCase{{"-p", "--gallery", "a.cil"},
+                  2,
+                  "",
+                  "--to-stdout writes the data alone: no --gallery with it"},
         UsageCase{{"-q", "missing.cil"}, 1, "", "korvalin-cli: missing.cil: Cannot open file "}));
 
 TEST_F(CliTest, HelpFitsEightyColumnsAndShowsNoInternals) {

@@ -43,6 +43,8 @@ for option in $("$cli" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
 done
 
 expect "modes" $'overwrite\nrename\nskip' korvalin-cli --on-conflict ''
+expect "formats" 'svg' korvalin-cli --convert ''
+expect "formats after =" 'svg' korvalin-cli --convert =
 expect "one mode" 'rename' korvalin-cli -q --on-conflict r
 expect "modes after =" $'overwrite\nrename\nskip' korvalin-cli --on-conflict =
 expect "one mode after =" 'rename' korvalin-cli -q --on-conflict = r
