@@ -29,6 +29,7 @@ void OnStopSignal(int) {
 }  // namespace
 
 StopSignals::StopSignals() {
+  ::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write (EFBIG), not the program
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
     return;  // the signals keep their usual effect
