@@ -4,6 +4,7 @@
 // it never kills the program or leaves a mixture of files behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,6 +226,56 @@ INSTANTIATE_TEST_SUITE_P(
               ExpectManyRecords(files, "a", 2000);
               ExpectManyRecords(files, "b", 2000);
             }}));
+
+// The user whose rights a folder's mode limits: root reads any folder, so a
+// run as root goes through setpriv as nobody.
+std::vector<std::string> AsUnprivilegedUser() {
+  if (::geteuid() != 0) {
+    return {};
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || !fs::exists("/usr/bin/setpriv")) {
+    return {"none"};
+  }
+  return {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+          "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+}
+
+// -r goes past a folder it cannot read: it names that folder, lists the
+// packages of the others, and fails at the end.
+TEST(CliSearchTest, UnreadableFolderIsNamedAndTheRestSearched) {
+  std::vector<std::string> argv = AsUnprivilegedUser();
+  if (argv == std::vector<std::string>{"none"}) {
+    GTEST_SKIP() << "running as root without setpriv: every folder is readable";
+  }
+  const TempFolder folder;
+  const fs::path top = folder / "top";
+  for (const char* sub : {"a", "locked", "z"}) {
+    fs::create_directories(top / sub);
+  }
+  PackageBuilder().Record(u"one.txt", "1").WriteTo(top / "a" / "one.cil");
+  PackageBuilder().Record(u"hidden.txt", "2").WriteTo(top / "locked" / "hidden.cil");
+  PackageBuilder().Record(u"two.txt", "3").WriteTo(top / "z" / "two.cil");
+  fs::permissions(folder.Path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(top / "locked", fs::perms::owner_all);
+  if (::geteuid() != 0) {
+    fs::permissions(top / "locked", fs::perms::none);
+  }
+
+  const fs::path results = folder / "results";
+  fs::create_directory(results);
+  argv.insert(argv.end(), {KORVALIN_CLI, "-l", "-r", top.string()});
+  const LimitedRun run = RunLimited(argv, -1, 0, results);
+  fs::permissions(top / "locked", fs::perms::owner_all);
+
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.err, "korvalin-cli: " + (top / "locked").string() +
+                         ": cannot search the folder: Permission denied\n");
+  EXPECT_NE(run.out.find("one.txt"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("two.txt"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("hidden.txt"), std::string::npos) << run.out;
+}
 
 }  // namespace
 }  // namespace korvalin
