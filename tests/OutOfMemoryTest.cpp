@@ -24,7 +24,9 @@ std::atomic<std::size_t> refuseFrom{0};
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Not inlined: its callers must see the library's operator new, which the
+// library's operator delete matches, not the malloc() inside.
+[[gnu::noinline]] void* operator new(std::size_t size) {
   const std::size_t limit = refuseFrom.load();
   if (limit != 0 && size >= limit) {
     throw std::bad_alloc();
