@@ -24,8 +24,10 @@ std::atomic<std::size_t> refuseFrom{0};
 
 }  // namespace
 
-// Not inlined: its callers must see the library's operator new, which the
-// library's operator delete matches, not the malloc() inside.
+// The whole family of plain operator new and delete is replaced, so that
+// every block is taken and given back the same way, whichever library
+// (a sanitizer's among them) provides the others. Out of line, so that the
+// compiler matches new with delete rather than malloc() with delete.
 [[gnu::noinline]] void* operator new(std::size_t size) {
   const std::size_t limit = refuseFrom.load();
   if (limit != 0 && size >= limit) {
@@ -37,8 +39,19 @@ std::atomic<std::size_t> refuseFrom{0};
   throw std::bad_alloc();
 }
 
-// The library's operator delete gives memory back with free(), as the
-// memory of this operator new wants.
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
 
 namespace korvalin {
 namespace {
