@@ -265,6 +265,13 @@ TEST(CliSearchTest, UnreadableFolderIsNamedAndTheRestSearched) {
 
   const fs::path results = folder / "results";
   fs::create_directory(results);
+  if (!argv.empty()) {
+    std::vector<std::string> probe = argv;
+    probe.insert(probe.end(), {"/usr/bin/test", "-r", (top / "a").string()});
+    if (RunLimited(probe, -1, 0, results).exitCode != 0) {
+      GTEST_SKIP() << "nobody cannot reach " << top << " (TMPDIR in a private folder?)";
+    }
+  }
   argv.insert(argv.end(), {KORVALIN_CLI, "-l", "-r", top.string()});
   const LimitedRun run = RunLimited(argv, -1, 0, results);
   fs::permissions(top / "locked", fs::perms::owner_all);
