@@ -211,10 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
               ExpectManyRecords(files, "a", 2000);
               ExpectManyRecords(files, "b", 2000);
             }},
+        // Enough for the second thread, with fewer files waiting for it.
         LimitCase{
-            "300 open files, two packages at once",
+            "100 open files, two packages at once",
             RLIMIT_NOFILE,
-            300,
+            100,
             {"-j", "2"},
             [](const fs::path& folder) {
               return std::vector{ManyRecords(folder, "a", 2000), ManyRecords(folder, "b", 2000)};
