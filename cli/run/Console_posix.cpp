@@ -70,6 +70,10 @@ int main(int argc, char** argv) {
   // writing a file in another thread: the write to stdout fails instead,
   // and the run stops between files.
   std::signal(SIGPIPE, SIG_IGN);
+  // A limit on file size must not kill it either: the write that would pass
+  // it fails with EFBIG, reported like a full disk, and the temporary file
+  // goes.
+  std::signal(SIGXFSZ, SIG_IGN);
   korvalin::cli::CommandLine commandLine;
   for (int i = 0; i < argc; ++i) {
     commandLine.Add(argv[i], std::filesystem::path(argv[i]));

@@ -2,6 +2,7 @@
 #include "RunPackage.h"
 
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -107,6 +108,10 @@ bool RunPackage(const PackageSource& source, const CliOptions& options, OrderedO
     ReportFailure(error, path, report);
   } catch (const RunError& error) {
     report.Failed(error.what(), "", "");
+  } catch (const std::bad_alloc&) {
+    // Outside a record, e.g. for the list of names: this package fails, the
+    // next may still run once its memory is given back.
+    report.Failed(ExtractError::OutOfMemory().what(), "", "");
   } catch (const StdoutFailed&) {
     // Reported once, at the end of the whole run.
   }

@@ -14,21 +14,30 @@ bool HasPackageExtension(const std::filesystem::path& path) {
   return LowerAscii(Utf8FromPath(path.extension())) == ".cil";
 }
 
+// Goes through `folder` and the folders under it (not those behind links),
+// one folder at a time: one that cannot be read is named in `errors` and
+// left out, and the search goes on with the others.
 void Search(const std::filesystem::path& folder, std::vector<PackageSource>& sources,
             std::vector<std::string>& errors) {
   std::vector<PackageSource> found;
-  std::error_code error;
-  std::filesystem::recursive_directory_iterator entry(folder, error);
-  for (; !error && entry != std::filesystem::recursive_directory_iterator();
-       entry.increment(error)) {
-    std::error_code typeError;
-    if (entry->is_regular_file(typeError) && HasPackageExtension(entry->path())) {
-      found.push_back({entry->path(), Utf8FromPath(entry->path()),
-                       entry->path().parent_path().lexically_relative(folder)});
+  std::vector<std::filesystem::path> folders{folder};
+  while (!folders.empty()) {
+    const std::filesystem::path current = std::move(folders.back());
+    folders.pop_back();
+    std::error_code error;
+    std::filesystem::directory_iterator entry(current, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+      std::error_code typeError;
+      if (entry->is_directory(typeError) && !entry->is_symlink(typeError)) {
+        folders.push_back(entry->path());
+      } else if (entry->is_regular_file(typeError) && HasPackageExtension(entry->path())) {
+        found.push_back({entry->path(), Utf8FromPath(entry->path()),
+                         entry->path().parent_path().lexically_relative(folder)});
+      }
     }
-  }
-  if (error) {
-    errors.push_back(Utf8FromPath(folder) + ": cannot search the folder: " + error.message());
+    if (error) {
+      errors.push_back(Utf8FromPath(current) + ": cannot search the folder: " + error.message());
+    }
   }
   std::sort(found.begin(), found.end(),
             [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });

@@ -13,13 +13,40 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
       writtenNames_(std::move(other.writtenNames_)),
+      unnamed_(other.unnamed_),
       finished_(std::exchange(other.finished_, true)) {}
 
 OutputFile::~OutputFile() {
   if (!finished_ && HasTemporary()) {
     static_cast<void>(file_.Close());
+    RemoveTemporary();
+  }
+}
+
+void OutputFile::RemoveTemporary() {
+  // An unnamed file goes with its last descriptor; a file that may hold the
+  // name it was to get is someone else's.
+  if (!unnamed_) {
     Remove(temporary_, std::nullopt);
   }
+}
+
+bool OutputFile::NameTemporary() {
+  constexpr int kNamingAttempts = 100;
+  const std::string base = temporary_.name.string();
+  for (int attempt = 1; attempt <= kNamingAttempts; ++attempt) {
+    switch (GiveName(file_, temporary_)) {
+      case Naming::named:
+        unnamed_ = false;
+        return true;
+      case Naming::taken:
+        temporary_.name = base + "." + std::to_string(attempt);
+        break;
+      case Naming::failed:
+        return false;
+    }
+  }
+  return false;
 }
 
 void OutputFile::CloseAndPutInPlace() {
@@ -29,6 +56,10 @@ void OutputFile::CloseAndPutInPlace() {
     if (const std::optional<FileFacts> facts = file_.Facts()) {
       written = facts->identity;
     }
+  }
+  if (unnamed_ && !NameTemporary()) {
+    static_cast<void>(file_.Close());
+    throw ExtractError::CannotCreateFile(name_);
   }
   const bool closed = file_.Close();
   if (!HasTemporary()) {
@@ -75,7 +106,7 @@ void OutputFile::Discard() {
   const std::optional<FileFacts> facts = file_.Facts();
   static_cast<void>(file_.Close());
   if (HasTemporary()) {
-    Remove(temporary_, std::nullopt);
+    RemoveTemporary();
   } else if (facts) {
     // Only if the name still holds this run's file.
     Remove(path_, facts->identity);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "ExtractError.h"
 #include "NativeFile_posix.h"
@@ -31,6 +32,15 @@ int FolderOf(const FolderEntry& entry) { return Descriptor(entry.folder->handle)
 
 bool OutputFile::RenameOver(const FolderEntry& from, const FolderEntry& to) {
   return ::renameat(FolderOf(from), from.name.c_str(), FolderOf(to), to.name.c_str()) == 0;
+}
+
+OutputFile::Naming OutputFile::GiveName(const NativeFile& file, const FolderEntry& path) {
+  // A file opened with O_TMPFILE is linked through its entry in /proc.
+  const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(file));
+  if (::linkat(AT_FDCWD, self.c_str(), FolderOf(path), path.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return Naming::named;
+  }
+  return errno == EEXIST ? Naming::taken : Naming::failed;
 }
 
 void OutputFile::Remove(const FolderEntry& path, const std::optional<FileIdentity>& onlyIf) {

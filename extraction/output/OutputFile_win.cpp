@@ -14,6 +14,11 @@ namespace korvalin {
 // a virus scanner or indexer looking at a new file, or this run checking
 // the name for a later record of it. Such holds are brief; try again a few
 // times before calling it a failure.
+// Never asked: OutputFolder makes no unnamed file here.
+OutputFile::Naming OutputFile::GiveName(const NativeFile&, const FolderEntry&) {
+  return Naming::failed;
+}
+
 bool OutputFile::RenameOver(const FolderEntry& fromEntry, const FolderEntry& toEntry) {
   const std::filesystem::path from = fromEntry.Path();
   const std::filesystem::path to = toEntry.Path();

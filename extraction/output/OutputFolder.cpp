@@ -52,15 +52,20 @@ std::optional<OutputFile> OutputFolder::CreateNew(const std::string& name) {
 OutputFile OutputFolder::CreateAside(const std::string& name) {
   FolderEntry path = EntryFor(name);
   CheckReplaceable(path, name, kept_);
-  auto [file, temporary] = OpenTemporary(name);
-  return OutputFile(std::move(file), name, std::move(path), std::move(temporary), writtenNames_);
+  Temporary temporary = OpenTemporary(name);
+  return OutputFile(std::move(temporary.file), name, std::move(path), std::move(temporary.path),
+                    writtenNames_, temporary.unnamed);
 }
 
-std::pair<NativeFile, FolderEntry> OutputFolder::OpenTemporary(const std::string& name) {
+OutputFolder::Temporary OutputFolder::OpenTemporary(const std::string& name) {
+  if (NativeFile file = OpenUnnamed(*folder_); file.IsOpen()) {
+    return {
+        std::move(file), {folder_, ".korvalin-" + std::to_string(nextTemporary_++) + ".tmp"}, true};
+  }
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     FolderEntry path{folder_, ".korvalin-" + std::to_string(nextTemporary_++) + ".tmp"};
     if (NativeFile file = OpenNew(path, name); file.IsOpen()) {
-      return {std::move(file), std::move(path)};
+      return {std::move(file), std::move(path), false};
     }
   }
   throw ExtractError::CannotCreateFile(name);

@@ -45,12 +45,21 @@ class OutputFolder {
   // create file <name>" when the folder cannot be opened.
   FolderEntry EntryFor(const std::string& name);
   // Where a replacement is written before it takes the name.
-  std::pair<NativeFile, FolderEntry> OpenTemporary(const std::string& name);
+  struct Temporary {
+    NativeFile file;
+    FolderEntry path;  // its name, or the one it is given once whole
+    bool unnamed = false;
+  };
+  Temporary OpenTemporary(const std::string& name);
 
   // The system's side, one version per system.
   // Creates `path` only when nothing of that name exists, not even a
   // dangling link; returns no file when something does.
   static NativeFile OpenNew(const FolderEntry& path, const std::string& name);
+  // Creates a file in `folder` that has no name yet, so that nothing of it
+  // stays when the program is killed before it is whole; returns no file
+  // where the system or the file system offers none.
+  static NativeFile OpenUnnamed(const OpenFolder& folder);
   // Throws "Cannot create file <name>" unless the entry at `path`, if any,
   // may be replaced: not a folder, and neither a file kept nor a link to one.
   static void CheckReplaceable(const FolderEntry& path, const std::string& name,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "ExtractError.h"
 #include "NativeFile_posix.h"
@@ -30,6 +31,23 @@ NativeFile OutputFolder::OpenNew(const FolderEntry& path, const std::string& nam
     throw ExtractError::CannotCreateFile(name, SystemReason());
   }
   return fd;
+}
+
+NativeFile OutputFolder::OpenUnnamed(const OpenFolder& folder) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  NativeFile fd(
+      ::openat(Descriptor(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode));
+  // It takes its name through /proc; without /proc, it could never have one.
+  if (fd.IsOpen() &&
+      ::access(("/proc/self/fd/" + std::to_string(Descriptor(fd))).c_str(), F_OK) == 0) {
+    return fd;
+  }
+#else
+  static_cast<void>(folder);
+#endif
+  // Refused (EOPNOTSUPP, EISDIR, EINVAL... by older kernels and some file
+  // systems): the file is written under a temporary name instead.
+  return {};
 }
 
 void OutputFolder::CheckReplaceable(const FolderEntry& path, const std::string& name,

@@ -22,6 +22,10 @@ NativeFile OutputFolder::OpenNew(const FolderEntry& inFolder, const std::string&
   return file;
 }
 
+// Windows has no file without a name: replacements are written under a
+// temporary one.
+NativeFile OutputFolder::OpenUnnamed(const OpenFolder&) { return {}; }
+
 // The entry is opened for its attributes only, following links so that a
 // link to a kept file is seen as that file.
 void OutputFolder::CheckReplaceable(const FolderEntry& inFolder, const std::string& name,

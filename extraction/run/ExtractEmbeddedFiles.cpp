@@ -2,6 +2,7 @@
 #include "ExtractEmbeddedFiles.h"
 
 #include <limits>
+#include <new>
 
 #include "ExtractError.h"
 #include "OutputFileName.h"
@@ -83,6 +84,10 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
       } catch (ExtractError& error) {
         error.AtRecord(*record);
         throw;
+      } catch (const std::bad_alloc&) {
+        ExtractError error = ExtractError::OutOfMemory();
+        error.AtRecord(*record);
+        throw error;
       }
     }
   } catch (const ExtractError&) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WriteNowSink.h"
 
+#include <new>
+
 #include "ExtractError.h"
 #include "RunInterrupted.h"
 
@@ -19,6 +21,12 @@ void WriteRecordFile(OutputFile& output, const PackageFile& package, const Embed
   } catch (const RunInterrupted&) {
     output.Discard();
     throw;
+  } catch (const std::bad_alloc&) {
+    // A buffer for this record's data: the run ends here, as for a write
+    // error, and says where.
+    ExtractError error = ExtractError::OutOfMemory();
+    error.AtRecord(record);
+    throw error;
   }
 }
 

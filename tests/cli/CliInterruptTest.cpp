@@ -82,12 +82,15 @@ void WriteLargePackage(const fs::path& path) {
              static_cast<std::streamsize>(name.Size()));
 }
 
-// Whether the run has started writing the large record: under its name, or
-// into a temporary file when it replaces one.
-bool WritingLargeRecord(const fs::path& folder, bool replacing) {
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (replacing ? name.ends_with(".tmp") : name == "large.bin") {
+// Whether the run `child` has started writing the large record: it has a
+// file in `out` open, under the record's name, a temporary one or none.
+bool WritingLargeRecord(pid_t child, const fs::path& out) {
+  const std::string inOut = out.string() + "/";
+  std::error_code error;
+  for (const auto& entry :
+       fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with(inOut) && target != inOut + "done.txt") {
       return true;
     }
   }
@@ -129,7 +132,7 @@ TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
 
   // Generous: only a hang would use it up.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!WritingLargeRecord(folder / "out", c.replacing) &&
+  while (!WritingLargeRecord(child, folder / "out") &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -140,17 +143,25 @@ TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
 
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
-  if (c.ignoredAtStart) {
-    EXPECT_EQ(testing::ReadWholeFile(folder / "err"), "");
-    EXPECT_EQ(testing::ReadWholeFile(folder / "out" / "done.txt"), "hello");
-    EXPECT_EQ(fs::file_size(folder / "out" / "large.bin"), std::uintmax_t{1} << 30);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()), 2);
-    return;
+  if (c.signal == SIGKILL) {
+    // Nothing of the program runs after it: what stays is what the system
+    // kept of its files.
+    ASSERT_TRUE(WIFSIGNALED(status));
+  } else {
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+    if (c.ignoredAtStart) {
+      EXPECT_EQ(testing::ReadWholeFile(folder / "err"), "");
+      EXPECT_EQ(testing::ReadWholeFile(folder / "out" / "done.txt"), "hello");
+      EXPECT_EQ(fs::file_size(folder / "out" / "large.bin"), std::uintmax_t{1} << 30);
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()),
+                2);
+      return;
+    }
+    EXPECT_EQ(testing::ReadWholeFile(folder / "err"),
+              std::string("korvalin-cli: interrupted by ") + c.name + "\n");
   }
-  EXPECT_EQ(testing::ReadWholeFile(folder / "err"),
-            std::string("korvalin-cli: interrupted by ") + c.name + "\n");
+  // No temporary file among them.
   std::map<std::string, std::string> expected{{"done.txt", "hello"}};
   if (c.replacing) {
     expected["large.bin"] = "old";
@@ -164,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
                                            InterruptCase{SIGHUP, 129, "SIGHUP", false, false},
                                            InterruptCase{SIGINT, 130, "SIGINT", true, true},
                                            InterruptCase{SIGHUP, 129, "SIGHUP", false, true},
+                                           InterruptCase{SIGKILL, 0, "SIGKILL", true, false},
                                            InterruptCase{SIGHUP, 0, "SIGHUP", false, false, true},
                                            InterruptCase{SIGINT, 0, "SIGINT", false, false, true},
                                            InterruptCase{SIGTERM, 0, "SIGTERM", false, false,

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include "frmMainUnit.h"
 
 StopSignals::StopSignals() {
+  ::signal(SIGXFSZ, SIG_IGN);  // a file size limit fails the write (EFBIG), not the program
   try {
     watch_.emplace();
   } catch (const std::system_error&) {
