@@ -7,11 +7,13 @@
 
 #include "AsciiCase.h"
 #include "ExtractError.h"
+#include "FoldCase.h"
 #include "OutputFileName.h"
 #include "PackageFolder.h"
 #include "RunError.h"
 #include "SystemFolder.h"
 #include "Utf8Path.h"
+#include "Utf8Text.h"
 
 namespace korvalin::cli {
 namespace {
@@ -84,10 +86,17 @@ void MakeOutputFolder(const OutputPlace& place) {
 }
 
 void NumberNamesakes(std::vector<PackageSource>& sources, const CliOptions& options) {
-  std::set<std::string> taken;
+  std::set<std::u32string> taken;
   for (PackageSource& source : sources) {
+    // Folders that differ in case alone are one folder on Windows, in any
+    // script ("É" and "é" too), and are kept apart everywhere.
     const auto key = [&] {
-      return LowerAscii(Utf8FromPath(OutputPlaceFor(source, options).Folder().lexically_normal()));
+      std::u32string folded =
+          CodePointsOf(Utf8FromPath(OutputPlaceFor(source, options).Folder().lexically_normal()));
+      for (char32_t& c : folded) {
+        c = FoldCase(c);
+      }
+      return folded;
     };
     try {
       while (!taken.insert(key()).second) {

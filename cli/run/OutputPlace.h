@@ -38,7 +38,8 @@ void MakeOutputFolder(const OutputPlace& place);
 // With -d: numbers the packages whose subfolders would be one with an
 // earlier package's (two discs' gallery.cil, or a.cil and A.CIL), so that
 // each writes into a folder of its own and none replaces another's files.
-// Letter case does not tell folders apart here, as on Windows.
+// Letter case, in any script, does not tell folders apart here, as on
+// Windows.
 void NumberNamesakes(std::vector<PackageSource>& sources, const CliOptions& options);
 
 }  // namespace korvalin::cli

@@ -629,6 +629,23 @@ TEST_P(CliNamesakeTest, SubfoldersKeepPackagesOfOneNameApart) {
   EXPECT_EQ(testing::ReadWholeFile(work / "out/gallery (1)/star.wmf"), "cd2");
 }
 
+// Names that differ in case beyond ASCII are one folder on Windows: the
+// second package gets a numbered one there and everywhere.
+TEST_P(CliNamesakeTest, CaseBeyondAsciiDoesNotTellSubfoldersApart) {
+  const std::string first = "cd1/\xC3\x89t\xC3\xA9.cil";   // Été.cil
+  const std::string second = "cd2/\xC3\xA9t\xC3\xA9.cil";  // été.cil
+  for (const std::string& package : {first, second}) {
+    std::filesystem::create_directories(work / package.substr(0, 3));
+    PackageBuilder().Record(u"s.wmf", package.substr(0, 3)).WriteTo(work / PathFromUtf8(package));
+  }
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.insert(arguments.end(), {"-d", "-q", "-o", "out", first, second});
+  const auto result = Cli(arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(FilesIn(work / PathFromUtf8("out/\xC3\x89t\xC3\xA9")), (Files{{"s.wmf", "cd1"}}));
+  EXPECT_EQ(FilesIn(work / PathFromUtf8("out/\xC3\xA9t\xC3\xA9 (1)")), (Files{{"s.wmf", "cd2"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, CliNamesakeTest,
                          ::testing::Values(RunCase{"one after the other", {}},
                                            RunCase{"side by side", {"-j", "2"}}),
