@@ -363,17 +363,26 @@ large=$work/pkgs/signal/large.cil
 } >"$large"
 truncate -s $((24 + (1 << 30))) "$large"
 printf 'l\0a\0r\0g\0e\0.\0b\0i\0n\0\0\0' >>"$large"
+# Whether `pid` is writing a file of over a MiB in the signal folder: the
+# new file, or a replacement that has no name yet.
+writing_large_file() {
+  local fd target
+  for fd in /proc/"$1"/fd/*; do
+    target=$(readlink "$fd" 2>/dev/null) || continue
+    [[ $target == "$work/pkgs/signal/"* && $target != *large.cil ]] || continue
+    (($(stat -L -c %s "$fd" 2>/dev/null || echo 0) > 1048576)) && return 0
+  done
+  return 1
+}
 for signal in TERM HUP; do
   rm -f "$work/pkgs/signal/large.bin"
-  writing=large.bin
   if [[ $signal == HUP ]]; then
     echo old >"$work/pkgs/signal/large.bin"
-    writing='*.tmp'
   fi
   start_korvalin "$large"
   pid=$(last_started "$work")
   for _ in $(seq 300); do
-    [[ -n $(find "$work/pkgs/signal" -name "$writing" -size +1M) ]] && break
+    writing_large_file "$pid" && break
     sleep 0.1
   done
   kill -"$signal" "$pid"
