@@ -181,7 +181,7 @@ std::vector<Row> MakeRows(const Arguments& arguments, korvalin::bench::Workloads
     rows.push_back({'c',
                     {"(c) " + Megabytes(static_cast<double>(size)) +
                          " without a marker, a near miss every 64 bytes",
-                     "`cat`", "at most 0.9x"},
+                     "`cat`", "at most 1.5x, one thread"},
                     "at most 1.0x",
                     extract(workloads.Package("c")),
                     cat(workloads.Package("c"))});

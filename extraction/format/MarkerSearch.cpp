@@ -29,8 +29,42 @@ bool IsMarkerAt(const unsigned char* at) {
   return std::memcmp(at, kMarker.data(), kMarker.size()) == 0;
 }
 
-// The search itself, inlined into each copy so that each compiles it for
-// its own processor.
+// Looks at `kVectors` vectors' worth of starts from `block`: a start
+// survives when its bytes 0, 2, 4 and 5 match (bytes 1 and 3 are zero, like
+// 5, so they add little to the filter). Only when one survived are the starts
+// compared with the whole marker, one by one. Inlined into each copy of the
+// search so that each compiles it for its own processor (and no vector is
+// passed by value, whose passing would differ between the copies).
+template <std::size_t kVectors>
+[[gnu::always_inline]] inline std::optional<std::size_t> SearchGroup(const unsigned char* block) {
+  const Vector s = Vector{} + kMarker[0];
+  const Vector p = Vector{} + kMarker[2];
+  const Vector l = Vector{} + kMarker[4];
+  const Vector zero = Vector{} + kMarker[5];
+  Vector survivors{};
+  for (std::size_t v = 0; v < kVectors; ++v) {
+    const unsigned char* const at = block + v * kVectorSize;
+    Vector at0;
+    Vector at2;
+    Vector at4;
+    Vector at5;
+    std::memcpy(&at0, at, sizeof(Vector));
+    std::memcpy(&at2, at + 2, sizeof(Vector));
+    std::memcpy(&at4, at + 4, sizeof(Vector));
+    std::memcpy(&at5, at + 5, sizeof(Vector));
+    survivors |= (at0 == s) & (at2 == p) & (at4 == l) & (at5 == zero);
+  }
+  if (AnySet(survivors)) {
+    for (std::size_t i = 0; i < kVectors * kVectorSize; ++i) {
+      if (IsMarkerAt(block + i)) {
+        return i;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The search itself, inlined into each copy.
 [[gnu::always_inline]] inline std::optional<std::size_t> SearchMarker(
     std::span<const unsigned char> bytes) {
   if (bytes.size() < kMarker.size()) {
@@ -38,63 +72,17 @@ bool IsMarkerAt(const unsigned char* at) {
   }
   const unsigned char* const data = bytes.data();
   const std::size_t starts = bytes.size() - kMarker.size() + 1;  // every start with room
+  // Eight vectors at a time, one test for all of them, where there is room.
+  constexpr std::size_t kGroup = 8 * kVectorSize;
   std::size_t at = 0;
-  // 32 starts at once: a start survives when its bytes 0, 2, 4 and 5
-  // match, then the whole marker is compared. Bytes 1 and 3 are zero, like 5,
-  // so they add little to the filter.
-  // (No helper functions taking these vectors by value: how they are passed
-  // would depend on which of the two copies is running.)
-  const Vector s = Vector{} + kMarker[0];
-  const Vector p = Vector{} + kMarker[2];
-  const Vector l = Vector{} + kMarker[4];
-  const Vector zero = Vector{} + kMarker[5];
-  // Two vectors' worth of starts at once where there is room: one test for
-  // both halves.
-  for (; at + 2 * kVectorSize <= starts; at += 2 * kVectorSize) {
-    const unsigned char* const block = data + at;
-    Vector a0;
-    Vector a2;
-    Vector a4;
-    Vector a5;
-    Vector b0;
-    Vector b2;
-    Vector b4;
-    Vector b5;
-    std::memcpy(&a0, block, sizeof(Vector));
-    std::memcpy(&a2, block + 2, sizeof(Vector));
-    std::memcpy(&a4, block + 4, sizeof(Vector));
-    std::memcpy(&a5, block + 5, sizeof(Vector));
-    std::memcpy(&b0, block + kVectorSize, sizeof(Vector));
-    std::memcpy(&b2, block + kVectorSize + 2, sizeof(Vector));
-    std::memcpy(&b4, block + kVectorSize + 4, sizeof(Vector));
-    std::memcpy(&b5, block + kVectorSize + 5, sizeof(Vector));
-    const auto candidates = ((a0 == s) & (a2 == p) & (a4 == l) & (a5 == zero)) |
-                            ((b0 == s) & (b2 == p) & (b4 == l) & (b5 == zero));
-    if (AnySet(candidates)) {
-      for (std::size_t i = 0; i < 2 * kVectorSize; ++i) {
-        if (IsMarkerAt(block + i)) {
-          return at + i;
-        }
-      }
+  for (; at + kGroup <= starts; at += kGroup) {
+    if (const auto found = SearchGroup<kGroup / kVectorSize>(data + at)) {
+      return at + *found;
     }
   }
   for (; at + kVectorSize <= starts; at += kVectorSize) {
-    const unsigned char* const block = data + at;
-    Vector at0;
-    Vector at2;
-    Vector at4;
-    Vector at5;
-    std::memcpy(&at0, block, sizeof(Vector));
-    std::memcpy(&at2, block + 2, sizeof(Vector));
-    std::memcpy(&at4, block + 4, sizeof(Vector));
-    std::memcpy(&at5, block + 5, sizeof(Vector));
-    const auto candidates = (at0 == s) & (at2 == p) & (at4 == l) & (at5 == zero);
-    if (AnySet(candidates)) {
-      for (std::size_t i = 0; i < kVectorSize; ++i) {
-        if (IsMarkerAt(block + i)) {
-          return at + i;
-        }
-      }
+    if (const auto found = SearchGroup<1>(data + at)) {
+      return at + *found;
     }
   }
   for (; at < starts; ++at) {
