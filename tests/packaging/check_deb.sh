@@ -41,8 +41,12 @@ grep -qxF "Maintainer: $maintainer" "$work/src/debian/control" ||
 
 # The source package too, from an upstream tarball of the tree without debian/.
 tar -C "$work" --exclude=src/debian -czf "$work/korvalin_${changelog_version%-*}.orig.tar.gz" src
-if ! (cd "$work/src" && DEB_BUILD_OPTIONS="nocheck parallel=2" \
-  DEB_BUILD_PROFILES=nocheck nice dpkg-buildpackage -us -uc >"$work/build.log" 2>&1); then
+# Debug information is stripped from the packages anyway and nothing here
+# looks at it, so this build makes none (and no -dbgsym packages): that is a
+# good part of the build's time.
+if ! (cd "$work/src" && DEB_BUILD_OPTIONS="nocheck noddebs parallel=$(nproc)" \
+  DEB_BUILD_PROFILES=nocheck DEB_CFLAGS_APPEND=-g0 DEB_CXXFLAGS_APPEND=-g0 \
+  nice dpkg-buildpackage -us -uc >"$work/build.log" 2>&1); then
   tail -n 60 "$work/build.log"
   exit 1
 fi
