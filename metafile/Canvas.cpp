@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kEverywhere = 1e7;  // output units: a box around any picture
 
+// A character cell above and below the baseline, in ems (a common sans font's).
+constexpr double kAscent = 0.905;
+constexpr double kDescent = 0.21;
+
 void AppendOutsideOf(PathData& path) {
   AppendRectangle(path, {-kEverywhere, -kEverywhere, kEverywhere, kEverywhere});
 }
@@ -277,10 +281,10 @@ void Canvas::Text(std::string utf8, Point logical, const std::vector<double>& ad
       run.baselineShift = 0;
       break;  // TA_BASELINE
     case 8:
-      run.baselineShift = -0.21 * em;
+      run.baselineShift = -kDescent * em;
       break;  // TA_BOTTOM
     default:
-      run.baselineShift = 0.905 * em;
+      run.baselineShift = kAscent * em;
       break;  // TA_TOP
   }
   const unsigned horizontal = state.textAlign & 6;
@@ -296,6 +300,21 @@ void Canvas::Text(std::string utf8, Point logical, const std::vector<double>& ad
     }
   } else {
     run.anchor = horizontal == 6 ? "middle" : horizontal == 2 ? "end" : "start";
+  }
+  if (state.opaqueBackground && !run.xs.empty()) {
+    // An opaque background fills the character cells first; their width is
+    // known only from the advances.
+    const double left = run.xs.front(), right = left + total;
+    PathData cell;
+    AppendRectangle(cell, {std::min(left, right), run.baselineShift - kAscent * em,
+                           std::max(left, right), run.baselineShift + kDescent * em});
+    for (PathSegment& segment : cell) {
+      for (Point& p : segment.p) {
+        p = run.placement.Apply(p);
+      }
+    }
+    writer_.Path(cell,
+                 PaintFor(true, false, Brush{Brush::Style::solid, state.backgroundColor, 0, {}}));
   }
   writer_.Text(run);
   if (updateCurrent && horizontal == 0) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,7 @@ enum : std::uint32_t {
   kPie = 47,
   kLineTo = 54,
   kArcTo = 55,
+  kPolyDraw = 56,
   kSetArcDirection = 57,
   kSetMiterLimit = 58,
   kBeginPath = 59,
@@ -69,6 +71,8 @@ enum : std::uint32_t {
   kStrokePath = 64,
   kSelectClipPath = 67,
   kAbortPath = 68,
+  kFillRgn = 71,
+  kPaintRgn = 74,
   kExtSelectClipRgn = 75,
   kBitBlt = 76,
   kStretchBlt = 77,
@@ -84,6 +88,7 @@ enum : std::uint32_t {
   kPolylineTo16 = 89,
   kPolyPolyline16 = 90,
   kPolyPolygon16 = 91,
+  kPolyDraw16 = 92,
   kCreateMonoBrush = 93,
   kCreateDibPatternBrushPt = 94,
   kExtCreatePen = 95,
@@ -125,6 +130,8 @@ class EmfPlayer {
   void Select(std::uint32_t index);
   void StockObject(std::uint32_t which);
   void ClipRegion(const ByteReader& r);
+  void PolyDraw(std::uint32_t type, const ByteReader& r);
+  void FillRegion(std::uint32_t type, const ByteReader& r);
   void Gradient(const ByteReader& r);
   void FillBox(const Box& box, const Brush& brush);
   Frame OutputFrame() const;
@@ -408,28 +415,25 @@ void EmfPlayer::Bitmap(std::uint32_t type, const ByteReader& r) {
   canvas_.Bitmap(dib, source, dest);
 }
 
+// The stock brushes: white, light grey, grey, dark grey, black and none.
+std::optional<Brush> StockBrush(std::uint32_t which) {
+  constexpr std::uint8_t kGreys[] = {255, 192, 128, 64, 0};
+  if (which < 5) {
+    return Brush{Brush::Style::solid, {kGreys[which], kGreys[which], kGreys[which]}, 0, {}};
+  }
+  if (which == 5) {
+    return Brush{Brush::Style::none, {}, 0, {}};
+  }
+  return std::nullopt;
+}
+
 void EmfPlayer::StockObject(std::uint32_t which) {
   DcState& dc = canvas_.state;
-  const auto gray = [](std::uint8_t v) { return Brush{Brush::Style::solid, {v, v, v}, 0, {}}; };
+  if (const auto brush = StockBrush(which)) {
+    dc.brush = *brush;
+    return;
+  }
   switch (which) {
-    case 0:
-      dc.brush = gray(255);
-      break;
-    case 1:
-      dc.brush = gray(192);
-      break;
-    case 2:
-      dc.brush = gray(128);
-      break;
-    case 3:
-      dc.brush = gray(64);
-      break;
-    case 4:
-      dc.brush = gray(0);
-      break;
-    case 5:
-      dc.brush = Brush{Brush::Style::none, {}, 0, {}};
-      break;
     case 6:
       dc.pen = Pen::FromStyle(0, 0, {255, 255, 255});
       break;
@@ -492,6 +496,79 @@ void EmfPlayer::ClipRegion(const ByteReader& r) {
     }
   }
   canvas_.ClipToOutputRects(rects, mode);
+}
+
+// Lines and curves from the current position, each point marked as where a
+// figure starts, a line or a curve goes to, and whether it closes its figure.
+void EmfPlayer::PolyDraw(std::uint32_t type, const ByteReader& r) {
+  const std::size_t count = r.U32(24);
+  const bool small = type == kPolyDraw16;
+  const std::vector<Point> points = ReadPoints(r, 28, count, small);
+  const auto kinds = r.Bytes(28 + count * (small ? 4 : 8), count);
+  enum : std::uint8_t { kClose = 1, kLine = 2, kCurve = 4, kMove = 6 };
+  PathData path;
+  path.reserve(count + 1);
+  Point start = canvas_.state.current, current = start;
+  path.push_back({PathSegment::Kind::move, {current, {}, {}}});
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t kind = kinds[i] & 6;
+    if (kind == kMove) {
+      path.push_back({PathSegment::Kind::move, {points[i], {}, {}}});
+      start = points[i];
+    } else if (kind == kLine) {
+      path.push_back({PathSegment::Kind::line, {points[i], {}, {}}});
+    } else if (kind == kCurve && i + 2 < count && (kinds[i + 1] & 6) == kCurve &&
+               (kinds[i + 2] & 6) == kCurve) {
+      path.push_back({PathSegment::Kind::cubic, {points[i], points[i + 1], points[i + 2]}});
+      i += 2;
+    } else {
+      break;  // a curve without its three points ends the drawing, as a broken list does
+    }
+    current = points[i];
+    if (kinds[i] & kClose) {
+      path.push_back({PathSegment::Kind::close, {}});
+      current = start;
+    }
+  }
+  const Point end = current;
+  path.erase(path.begin());  // the move to the current position: Continue adds it
+  if (!path.empty()) {
+    canvas_.Continue(path, end);
+  }
+}
+
+// A region filled with a brush: its rectangles, in logical units.
+void EmfPlayer::FillRegion(std::uint32_t type, const ByteReader& r) {
+  const std::size_t dataAt = type == kFillRgn ? 32 : 28;
+  const std::size_t size = r.U32(24);
+  if (size < 32 || !r.Has(dataAt, size)) {
+    return;
+  }
+  const ByteReader data = r.Part(dataAt, size);
+  const std::size_t count = data.U32(8);
+  if (count > data.Size() / 16 || !data.Has(32, count * 16)) {
+    throw MetafileError("a region's rectangles run past the end of its record");
+  }
+  Brush brush = canvas_.state.brush;
+  if (type == kFillRgn) {
+    const std::uint32_t index = r.U32(28);
+    if (const auto stock = StockBrush(index & 0x7FFFFFFFu); (index & 0x80000000u) && stock) {
+      brush = *stock;
+    } else if (const auto found = objects_.find(index);
+               found != objects_.end() && found->second.kind == EmfObject::Kind::brush) {
+      brush = found->second.brush;
+    } else {
+      return;
+    }
+  }
+  PathData path;
+  path.reserve(count * 5);
+  for (std::size_t i = 0; i < count; ++i) {
+    AppendRectangle(path, RectL(data, 32 + 16 * i));
+  }
+  if (!path.empty()) {
+    canvas_.FillWith(path, brush);
+  }
 }
 
 void EmfPlayer::Gradient(const ByteReader& r) {
@@ -774,6 +851,14 @@ void EmfPlayer::Record(std::uint32_t type, const ByteReader& r) {
       break;
     case kExtSelectClipRgn:
       ClipRegion(r);
+      break;
+    case kFillRgn:
+    case kPaintRgn:
+      FillRegion(type, r);
+      break;
+    case kPolyDraw:
+    case kPolyDraw16:
+      PolyDraw(type, r);
       break;
     case kExtTextOutA:
     case kExtTextOutW:

@@ -281,20 +281,24 @@ void WmfPlayer::BitmapRecord(std::uint16_t function, const ByteReader& r, std::s
       dibAt = 22;
       break;
     case kDibStretchBlt:
-      if (words == (function >> 8) + 3u) {
-        return;  // no bitmap: a pattern operation
-      }
       rop = r.U32(0);
+      if (words == (function >> 8) + 3u) {  // no bitmap: a pattern operation, a word further on
+        dest = {double(r.I16(20)), double(r.I16(18)), double(r.I16(20) + r.I16(16)),
+                double(r.I16(18) + r.I16(14))};
+        break;
+      }
       source = {r.I16(10), r.I16(8), r.I16(6), r.I16(4)};
       dest = {double(r.I16(18)), double(r.I16(16)), double(r.I16(18) + r.I16(14)),
               double(r.I16(16) + r.I16(12))};
       dibAt = 20;
       break;
     case kDibBitBlt:
-      if (words == (function >> 8) + 3u) {
-        return;
-      }
       rop = r.U32(0);
+      if (words == (function >> 8) + 3u) {  // no bitmap, as above
+        dest = {double(r.I16(16)), double(r.I16(14)), double(r.I16(16) + r.I16(12)),
+                double(r.I16(14) + r.I16(10))};
+        break;
+      }
       source = {r.I16(6), r.I16(4), r.I16(10), r.I16(8)};
       dest = {double(r.I16(14)), double(r.I16(12)), double(r.I16(14) + r.I16(10)),
               double(r.I16(12) + r.I16(8))};
@@ -326,8 +330,8 @@ void WmfPlayer::BitmapRecord(std::uint16_t function, const ByteReader& r, std::s
     default:
       break;
   }
-  if (!r.Has(dibAt, 1)) {
-    return;
+  if (dibAt == 0 || !r.Has(dibAt, 1)) {
+    return;  // a pattern operation that only changes the destination
   }
   const DibSource dib{r.Part(dibAt, r.Size() - dibAt), {}, paletteIndices, false};
   canvas_.Bitmap(dib, source, dest);
