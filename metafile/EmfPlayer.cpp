@@ -135,12 +135,22 @@ class EmfPlayer {
   void Gradient(const ByteReader& r);
   void FillBox(const Box& box, const Brush& brush);
   Frame OutputFrame() const;
+  // The compatible graphics mode turns arcs the set way on the device, so a
+  // mapping that flips an axis reverses them in logical space; the advanced
+  // mode turns them the set way in logical space.
+  bool ArcsClockwiseInLogicalSpace() const {
+    const bool flipped = !advancedGraphics_ && canvas_.Mapping().Determinant() < 0;
+    return canvas_.state.clockwiseArcs != flipped;
+  }
 
   ByteReader file_;
   Canvas canvas_;
   std::unordered_map<std::uint32_t, EmfObject> objects_;
   Box bounds_, frame_;  // the header's, device pixels and 0.01 mm
   double pixelsPerMm_ = 96 / 25.4;
+  // The advanced graphics mode: known from a world transform (which the
+  // compatible mode refuses) or from a text record's own statement.
+  bool advancedGraphics_ = false;
 };
 
 void EmfPlayer::ReadHeader() {
@@ -295,7 +305,7 @@ void EmfPlayer::PolyPoly(std::uint32_t type, const ByteReader& r) {
 void EmfPlayer::ArcRecord(std::uint32_t type, const ByteReader& r) {
   const Box box = RectL(r, 8);
   const Point start = PointL(r, 24), end = PointL(r, 32);
-  const bool clockwise = canvas_.state.clockwiseArcs;
+  const bool clockwise = ArcsClockwiseInLogicalSpace();
   PathData path;
   if (type == kArcTo) {
     AppendArc(path, box, start, end, clockwise, true);
@@ -320,6 +330,7 @@ void EmfPlayer::FillBox(const Box& box, const Brush& brush) {
 }
 
 void EmfPlayer::Text(const ByteReader& r, bool wide) {
+  advancedGraphics_ = r.U32(24) == 2;  // GM_ADVANCED
   const Point reference = PointL(r, 36);
   const std::size_t count = r.U32(44), offString = r.U32(48), offDx = r.U32(72);
   const std::uint32_t options = r.U32(52);
@@ -706,6 +717,7 @@ void EmfPlayer::Record(std::uint32_t type, const ByteReader& r) {
     case kSetWorldTransform:
     case kModifyWorldTransform: {
       const Affine x{r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)};
+      advancedGraphics_ = true;
       const std::uint32_t mode = type == kSetWorldTransform ? 4 : r.U32(32);
       if (mode == 1) {
         m.world = Affine{};

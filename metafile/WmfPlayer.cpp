@@ -195,7 +195,10 @@ void WmfPlayer::ArcRecord(std::uint16_t function, const ByteReader& r) {
   const Point endXY{end.y, end.x}, startXY{start.y, start.x};
   const Box box = ReversedBox(r, 8);
   PathData path;
-  const bool clockwise = canvas_.state.clockwiseArcs;
+  // A metafile of this kind is drawn in the compatible graphics mode, which
+  // turns arcs the same way on the device whatever the mapping: one that
+  // flips an axis reverses the turn in logical space.
+  const bool clockwise = canvas_.state.clockwiseArcs != (canvas_.Mapping().Determinant() < 0);
   if (function == kPie) {
     path.push_back({PathSegment::Kind::move,
                     {{(box.left + box.right) / 2, (box.top + box.bottom) / 2}, {}, {}}});

@@ -79,7 +79,23 @@ enum : std::uint32_t {
   kEmrPaintRgn = 74,
   kEmrPolyDraw = 56,
   kEmrPolyDraw16 = 92,
+  kEmrSetMapMode = 17,
+  kEmrSetWindowExt = 9,
+  kEmrSetViewportExt = 11,
+  kEmrSetViewportOrg = 12,
+  kEmrModifyWorldTransform = 36,
+  kEmrArc = 45,
 };
+
+// An EMF whose page flips y (logical y up) onto the device.
+EmfBuilder EmfFlippedPage() {
+  EmfBuilder b;
+  b.Record(kEmrSetMapMode, {8})
+      .Record(kEmrSetWindowExt, {100, 100})
+      .Record(kEmrSetViewportExt, {100, static_cast<std::uint32_t>(-100)})
+      .Record(kEmrSetViewportOrg, {0, 100});
+  return b;
+}
 
 // The raster operations of pattern blits.
 constexpr int kPatCopyLow = 0x0021, kPatCopyHigh = 0x00F0, kBlacknessLow = 0x0042;
@@ -371,6 +387,17 @@ std::vector<Case> Cases() {
            .Build(),
        {">ab</text>"},
        {"#ff0000"}},
+      // From the right of the circle to its logical top, which the flipped
+      // window shows at the bottom: the device's counterclockwise turn goes
+      // up first, through three quarters.
+      {"wmf_arc_turns_counterclockwise_on_the_device_through_a_flipped_window",
+       WmfBuilder()
+           .Placeable(0, 0, 1000, 500, 96)
+           .Record(kSetWindowOrg, {500, 0})
+           .Record(kSetWindowExt, {-500, 1000})
+           .Record(kArc, {0, 50, 50, 100, 100, 100, 0, 0})
+           .Build(),
+       {"d=\"M100 450C100 422.386"}},
       {"wmf_round_rect_has_curved_corners",
        Placeable().Record(kRoundRect, {20, 20, 100, 100, 0, 0}).Build(),
        {"d=\"M10 0L90 0C"}},
@@ -482,6 +509,15 @@ std::vector<Case> Cases() {
            .Record(kEmrPolyDraw, {0, 0, 0, 0, 3, 10, 10, 50, 50, 60, 50, 0x00020602})
            .Build(),
        {"d=\"M5 5L10 10M50 50L60 50\" fill=\"none\""}},
+      {"emf_compatible_mode_arc_turns_counterclockwise_on_the_device",
+       EmfFlippedPage().Record(kEmrArc, {0, 0, 100, 100, 100, 50, 50, 0}).Build(),
+       {"d=\"M100 50C100 22.386"}},
+      {"emf_advanced_mode_arc_turns_counterclockwise_in_logical_space",
+       EmfFlippedPage()
+           .Record(kEmrModifyWorldTransform, {kFloatOne, 0, 0, kFloatOne, 0, 0, 1})
+           .Record(kEmrArc, {0, 0, 100, 100, 100, 50, 50, 0})
+           .Build(),
+       {"d=\"M100 50C100 77.614"}},
       {"emf_pen_colour_and_width",
        EmfBuilder()
            .Record(kEmrCreatePen, {2, 0, 7, 0, 0x0000FF00})
