@@ -94,6 +94,37 @@ PathPaint Canvas::PaintFor(bool fill, bool stroke, const Brush& brush) {
   return paint;
 }
 
+namespace {
+
+enum : unsigned { kMixBlack = 1, kMixNotCopyPen = 4, kMixNop = 11, kMixWhite = 16 };
+
+Color Inverted(Color c) {
+  return {static_cast<std::uint8_t>(255 - c.r), static_cast<std::uint8_t>(255 - c.g),
+          static_cast<std::uint8_t>(255 - c.b)};
+}
+
+}  // namespace
+
+bool Canvas::MixDrawsNothing() const { return state.foregroundMix == kMixNop; }
+
+void Canvas::ApplyForegroundMix(PathPaint& paint, const Brush& brush) const {
+  const unsigned mix = state.foregroundMix;
+  if (mix != kMixBlack && mix != kMixWhite && mix != kMixNotCopyPen) {
+    return;  // the copy, and mixes with what is there, drawn as the copy
+  }
+  const auto mixed = [mix](Color c) {
+    return mix == kMixBlack   ? Color{0, 0, 0}
+           : mix == kMixWhite ? Color{255, 255, 255}
+                              : Inverted(c);
+  };
+  if (paint.fill != "none" && (mix != kMixNotCopyPen || brush.style == Brush::Style::solid)) {
+    paint.fill = ColorText(mixed(brush.color));
+  }
+  if (paint.stroke != "none") {
+    paint.stroke = ColorText(mixed(state.pen.color));
+  }
+}
+
 void Canvas::MoveTo(Point logical) {
   state.current = logical;
   figureOpen_ = false;
@@ -122,7 +153,12 @@ void Canvas::Draw(const PathData& logical, bool fill, bool stroke) {
     path_.insert(path_.end(), output.begin(), output.end());
     return;
   }
-  writer_.Path(ToOutput(logical), PaintFor(fill, stroke, state.brush));
+  if (MixDrawsNothing()) {
+    return;
+  }
+  PathPaint paint = PaintFor(fill, stroke, state.brush);
+  ApplyForegroundMix(paint, state.brush);
+  writer_.Path(ToOutput(logical), paint);
 }
 
 void Canvas::FillWith(const PathData& logical, const Brush& brush) {
@@ -171,7 +207,12 @@ void Canvas::DrawPath(bool fill, bool stroke) {
     }
     path.swap(closed);
   }
-  writer_.Path(path, PaintFor(fill, stroke, state.brush));
+  if (MixDrawsNothing()) {
+    return;
+  }
+  PathPaint paint = PaintFor(fill, stroke, state.brush);
+  ApplyForegroundMix(paint, state.brush);
+  writer_.Path(path, paint);
 }
 
 void Canvas::ClipToPath(unsigned mode) {

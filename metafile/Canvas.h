@@ -72,6 +72,10 @@ class Canvas {
 
  private:
   PathPaint PaintFor(bool fill, bool stroke, const Brush& brush);
+  // The pen and brush colours after the foreground mix, for the mixes that
+  // do not depend on what is already drawn.
+  void ApplyForegroundMix(PathPaint& paint, const Brush& brush) const;
+  bool MixDrawsNothing() const;
   std::string FillOf(const Brush& brush);
   PathData ToOutput(const PathData& logical) const;
 

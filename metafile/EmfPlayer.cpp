@@ -35,6 +35,7 @@ enum : std::uint32_t {
   kSetMapMode = 17,
   kSetBkMode = 18,
   kSetPolyFillMode = 19,
+  kSetRop2 = 20,
   kSetTextAlign = 22,
   kSetTextColor = 24,
   kSetBkColor = 25,
@@ -678,6 +679,9 @@ void EmfPlayer::Record(std::uint32_t type, const ByteReader& r) {
       break;
     case kSetPolyFillMode:
       dc.windingFill = r.U32(8) == 2;
+      break;
+    case kSetRop2:
+      dc.foregroundMix = r.U32(8);
       break;
     case kSetTextAlign:
       dc.textAlign = r.U32(8);

@@ -20,6 +20,7 @@ enum : std::uint16_t {
   kEof = 0x0000,
   kSetBkColor = 0x0201,
   kSetBkMode = 0x0102,
+  kSetRop2 = 0x0104,
   kSetMapMode = 0x0103,
   kSetPolyFillMode = 0x0106,
   kSetTextColor = 0x0209,
@@ -367,6 +368,9 @@ void WmfPlayer::Record(std::uint16_t function, const ByteReader& r, std::size_t 
       break;
     case kSetBkMode:
       dc.opaqueBackground = r.U16(0) == 2;
+      break;
+    case kSetRop2:
+      dc.foregroundMix = r.U16(0);
       break;
     case kSetMapMode:
       dc.mapping.mode = r.U16(0);

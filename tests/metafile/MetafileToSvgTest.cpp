@@ -51,6 +51,7 @@ enum : std::uint16_t {
   kSetBkColor = 0x0201,
   kDibBitBlt = 0x0940,
   kDibStretchBlt = 0x0B41,
+  kSetRop2 = 0x0104,
 };
 enum : std::uint32_t {
   kEmrPolygon16 = 86,
@@ -85,6 +86,7 @@ enum : std::uint32_t {
   kEmrSetViewportOrg = 12,
   kEmrModifyWorldTransform = 36,
   kEmrArc = 45,
+  kEmrSetRop2 = 20,
 };
 
 // An EMF whose page flips y (logical y up) onto the device.
@@ -398,6 +400,17 @@ std::vector<Case> Cases() {
            .Record(kArc, {0, 50, 50, 100, 100, 100, 0, 0})
            .Build(),
        {"d=\"M100 450C100 422.386"}},
+      {"wmf_nop_mix_draws_nothing",
+       Placeable()
+           .Record(kSetRop2, {11})
+           .Record(kRectangle, {400, 900, 100, 100})
+           .Record(kLineTo, {40, 30})
+           .Build(),
+       {},
+       {"<path"}},
+      {"wmf_black_mix_draws_black",
+       Placeable().Record(kSetRop2, {1}).Record(kRectangle, {400, 900, 100, 100}).Build(),
+       {"fill=\"#000000\" fill-rule=\"evenodd\" stroke=\"#000000\""}},
       {"wmf_round_rect_has_curved_corners",
        Placeable().Record(kRoundRect, {20, 20, 100, 100, 0, 0}).Build(),
        {"d=\"M10 0L90 0C"}},
@@ -518,6 +531,16 @@ std::vector<Case> Cases() {
            .Record(kEmrArc, {0, 0, 100, 100, 100, 50, 50, 0})
            .Build(),
        {"d=\"M100 50C100 77.614"}},
+      {"emf_not_copy_pen_mix_inverts_pen_and_brush",
+       EmfBuilder()
+           .Record(kEmrCreateBrush, {1, 0, 0x000000FF, 0})
+           .Record(kEmrSelectObject, {1})
+           .Record(kEmrCreatePen, {2, 0, 7, 0, 0x0000FF00})
+           .Record(kEmrSelectObject, {2})
+           .Record(kEmrSetRop2, {4})
+           .Record(kEmrRectangle, {0, 0, 100, 100})
+           .Build(),
+       {"fill=\"#00ffff\" fill-rule=\"evenodd\" stroke=\"#ff00ff\""}},
       {"emf_pen_colour_and_width",
        EmfBuilder()
            .Record(kEmrCreatePen, {2, 0, 7, 0, 0x0000FF00})
