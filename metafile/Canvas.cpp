@@ -125,6 +125,22 @@ void Canvas::ApplyForegroundMix(PathPaint& paint, const Brush& brush) const {
   }
 }
 
+void Canvas::Emit(const PathData& outputPath, PathPaint paint) {
+  if (!paint.dashes.empty() && paint.stroke != "none" && state.opaqueBackground) {
+    // Fill, then the whole line in the background colour, then its dashes.
+    PathPaint interior = paint;
+    interior.stroke = "none";
+    writer_.Path(outputPath, interior);
+    PathPaint gaps = paint;
+    gaps.fill = "none";
+    gaps.stroke = ColorText(state.backgroundColor);
+    gaps.dashes.clear();
+    writer_.Path(outputPath, gaps);
+    paint.fill = "none";
+  }
+  writer_.Path(outputPath, paint);
+}
+
 void Canvas::MoveTo(Point logical) {
   state.current = logical;
   figureOpen_ = false;
@@ -158,7 +174,7 @@ void Canvas::Draw(const PathData& logical, bool fill, bool stroke) {
   }
   PathPaint paint = PaintFor(fill, stroke, state.brush);
   ApplyForegroundMix(paint, state.brush);
-  writer_.Path(ToOutput(logical), paint);
+  Emit(ToOutput(logical), paint);
 }
 
 void Canvas::FillWith(const PathData& logical, const Brush& brush) {
@@ -212,7 +228,7 @@ void Canvas::DrawPath(bool fill, bool stroke) {
   }
   PathPaint paint = PaintFor(fill, stroke, state.brush);
   ApplyForegroundMix(paint, state.brush);
-  writer_.Path(path, paint);
+  Emit(path, paint);
 }
 
 void Canvas::ClipToPath(unsigned mode) {

@@ -76,6 +76,8 @@ class Canvas {
   // do not depend on what is already drawn.
   void ApplyForegroundMix(PathPaint& paint, const Brush& brush) const;
   bool MixDrawsNothing() const;
+  // Writes a shape; an opaque background fills a broken line's gaps.
+  void Emit(const PathData& outputPath, PathPaint paint);
   std::string FillOf(const Brush& brush);
   PathData ToOutput(const PathData& logical) const;
 

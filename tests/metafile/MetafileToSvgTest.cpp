@@ -411,6 +411,27 @@ std::vector<Case> Cases() {
       {"wmf_black_mix_draws_black",
        Placeable().Record(kSetRop2, {1}).Record(kRectangle, {400, 900, 100, 100}).Build(),
        {"fill=\"#000000\" fill-rule=\"evenodd\" stroke=\"#000000\""}},
+      {"wmf_opaque_background_fills_a_dashed_line_s_gaps",
+       Placeable()
+           .Record(kCreatePen, {1, 0, 0, 0x00FF, 0})
+           .Record(kSelectObject, {0})
+           .Record(kSetBkColor, {0xFF00, 0})
+           .Record(kPolyline, {2, 0, 0, 100, 0})
+           .Build(),
+       {"d=\"M0 0L100 0\" fill=\"none\" stroke=\"#00ff00\" stroke-width=\"1\" "
+        "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n<path d=\"M0 0L100 0\" "
+        "fill=\"none\" stroke=\"#ff0000\" stroke-width=\"1\" stroke-linecap=\"round\" "
+        "stroke-linejoin=\"round\" stroke-dasharray="}},
+      {"wmf_transparent_background_leaves_a_dashed_line_s_gaps",
+       Placeable()
+           .Record(kSetBkMode, {1})
+           .Record(kCreatePen, {1, 0, 0, 0x00FF, 0})
+           .Record(kSelectObject, {0})
+           .Record(kSetBkColor, {0xFF00, 0})
+           .Record(kPolyline, {2, 0, 0, 100, 0})
+           .Build(),
+       {"stroke-dasharray="},
+       {"#00ff00"}},
       {"wmf_round_rect_has_curved_corners",
        Placeable().Record(kRoundRect, {20, 20, 100, 100, 0, 0}).Build(),
        {"d=\"M10 0L90 0C"}},
