@@ -379,6 +379,20 @@ void Canvas::Text(std::string utf8, Point logical, const std::vector<double>& ad
   }
 }
 
+void Canvas::TextWithin(const std::optional<Box>& clipLogical, std::string utf8, Point logical,
+                        const std::vector<double>& advances, std::size_t characters) {
+  if (!clipLogical || recording_) {
+    Text(std::move(utf8), logical, advances, characters);
+    return;
+  }
+  const int keptClip = state.clipId;
+  const std::optional<Box> keptBox = state.clipBox;
+  IntersectClip(*clipLogical);
+  Text(std::move(utf8), logical, advances, characters);
+  state.clipId = keptClip;
+  state.clipBox = keptBox;
+}
+
 void Canvas::Bitmap(const DibSource& source, std::optional<PixelRect> crop, const Box& logical) {
   if (recording_) {
     return;

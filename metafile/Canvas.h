@@ -62,6 +62,9 @@ class Canvas {
 
   void Text(std::string utf8, Point logical, const std::vector<double>& advances,
             std::size_t characters);
+  // The same, clipped to a logical rectangle as well when there is one.
+  void TextWithin(const std::optional<Box>& clipLogical, std::string utf8, Point logical,
+                  const std::vector<double>& advances, std::size_t characters);
   // The bitmap into the logical rectangle (x, y, w, h); w or h may be negative.
   void Bitmap(const DibSource& source, std::optional<PixelRect> crop, const Box& logical);
   // A brush from a pattern bitmap.

@@ -369,7 +369,9 @@ void EmfPlayer::Text(const ByteReader& r, bool wide) {
       advances.push_back(r.I32(offDx + i * step));
     }
   }
-  canvas_.Text(std::move(utf8), reference, advances, characters);
+  const std::optional<Box> clip =
+      (options & 0x0004) ? std::optional<Box>(RectL(r, 56)) : std::nullopt;  // ETO_CLIPPED
+  canvas_.TextWithin(clip, std::move(utf8), reference, advances, characters);
 }
 
 void EmfPlayer::Bitmap(std::uint32_t type, const ByteReader& r) {

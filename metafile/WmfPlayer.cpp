@@ -218,6 +218,7 @@ void WmfPlayer::TextRecord(const ByteReader& r, bool extended) {
   std::size_t length = 0, stringAt = 0;
   Point at;
   unsigned options = 0;
+  std::optional<Box> clip;
   if (extended) {
     at = {double(r.I16(2)), double(r.I16(0))};
     const std::int16_t count = r.I16(4);
@@ -231,6 +232,9 @@ void WmfPlayer::TextRecord(const ByteReader& r, bool extended) {
       const Box box{double(r.I16(8)), double(r.I16(10)), double(r.I16(12)), double(r.I16(14))};
       if (options & 0x0002) {
         FillRect(box, Brush{Brush::Style::solid, canvas_.state.backgroundColor, 0, {}});
+      }
+      if (options & 0x0004) {
+        clip = box;
       }
       stringAt = 16;
     }
@@ -260,7 +264,7 @@ void WmfPlayer::TextRecord(const ByteReader& r, bool extended) {
   if (characters != length) {
     advances.clear();  // left-out controls would shift the positions
   }
-  canvas_.Text(Utf8FromWindows1252(bytes), at, advances, characters);
+  canvas_.TextWithin(clip, Utf8FromWindows1252(bytes), at, advances, characters);
 }
 
 void WmfPlayer::FillRect(const Box& box, const Brush& brush) {

@@ -432,6 +432,17 @@ std::vector<Case> Cases() {
            .Build(),
        {"stroke-dasharray="},
        {"#00ff00"}},
+      {"wmf_clipped_text_is_clipped_to_its_rectangle_alone",
+       Placeable()
+           .Record(kSetBkMode, {1})
+           .Record(kExtTextOut,
+                   Join(Join({20, 10, 2, 4, 5, 15, 50, 30}, StringWords("ab")), {7, 8}))
+           .Record(kRectangle, {400, 900, 100, 100})
+           .Build(),
+       {"<clipPath id=\"c1\"><path d=\"M5 15L50 15L50 30L5 30Z\"",
+        "clip-path=\"url(#c1)\">ab</text>"},
+       {"Z\" fill=\"#ffffff\" fill-rule=\"evenodd\" stroke=\"#000000\" stroke-width=\"1\" "
+        "stroke-linecap=\"round\" stroke-linejoin=\"round\" clip-path"}},
       {"wmf_round_rect_has_curved_corners",
        Placeable().Record(kRoundRect, {20, 20, 100, 100, 0, 0}).Build(),
        {"d=\"M10 0L90 0C"}},
