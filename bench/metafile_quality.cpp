@@ -6,6 +6,13 @@
 // compared by SSIM. Prints each file's SSIM and each kind's median, then how
 // many drawings a second one core converts. Prints, never judges.
 //
+// A metafile that states its physical size (placeable WMF, EMF) is compared
+// with the original drawn at that same extent: the exports round the picture's
+// frame up (EMF to whole millimetres), leaving a margin right and below the
+// drawing, which a faithful conversion keeps. The original is then drawn at its
+// own size within the metafile's frame, from the top-left corner where the
+// exports put the page, instead of stretched over the whole frame.
+//
 //   korvalin-metafile-quality [CLIPART_FOLDER] [RSVG_CONVERT]
 #include <unistd.h>
 
@@ -38,11 +45,22 @@ Bytes ReadFile(const fs::path& file) {
   return Bytes((std::istreambuf_iterator<char>(in)), {});
 }
 
-// The drawing at 256x256 on white, in grey; nothing when rsvg-convert fails.
-std::optional<GrayImage> Draw(const std::string& rsvg, const fs::path& svg, const fs::path& png) {
+constexpr double kSide = 256;
+
+struct Extent {
+  double width = kSide;  // of the drawing within the kSide x kSide picture
+  double height = kSide;
+};
+
+// The drawing within a 256x256 picture on white, in grey; nothing when
+// rsvg-convert fails.
+std::optional<GrayImage> Draw(const std::string& rsvg, const fs::path& svg, const fs::path& png,
+                              const Extent& extent = {}) {
   try {
     korvalin::bench::RunCommand(
-        {rsvg, "-w", "256", "-h", "256", "-b", "white", "-o", png.string(), svg.string()},
+        {rsvg, "-w", std::to_string(extent.width), "-h", std::to_string(extent.height),
+         "--page-width", std::to_string(int(kSide)), "--page-height", std::to_string(int(kSide)),
+         "-b", "white", "-o", png.string(), svg.string()},
         std::chrono::seconds(60));
   } catch (const std::exception&) {
     return std::nullopt;
@@ -72,6 +90,92 @@ bool UsesEffects(const fs::path& svg) {
     }
   }
   return false;
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// An attribute of the root element of an SVG text, or nothing.
+std::optional<std::string> RootAttribute(const std::string& svg, const std::string& name) {
+  const std::size_t root = svg.find("<svg");
+  const std::size_t end = svg.find('>', root);
+  if (root == std::string::npos || end == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string tag = svg.substr(root, end - root);
+  for (std::size_t at = tag.find(name + "="); at != std::string::npos;
+       at = tag.find(name + "=", at + 1)) {
+    const char before = tag[at - 1];
+    const std::size_t open = at + name.size() + 1;
+    if ((before == ' ' || before == '\n' || before == '\t' || before == '\r') &&
+        open < tag.size() && (tag[open] == '"' || tag[open] == '\'')) {
+      const std::size_t close = tag.find(tag[open], open + 1);
+      if (close != std::string::npos) {
+        return tag.substr(open + 1, close - open - 1);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A length in CSS pixels (96 a inch); nothing for a relative one, or, with
+// `absoluteOnly`, for a bare number or pixels, which state no physical size.
+std::optional<double> CssPixels(const std::string& length, bool absoluteOnly) {
+  std::size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(length, &used);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::string unit = length.substr(used);
+  unit.erase(std::remove_if(unit.begin(), unit.end(), [](char c) { return c == ' '; }), unit.end());
+  const std::map<std::string, double> perUnit = {
+      {"in", 96.0}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}, {"pt", 96 / 72.0}, {"pc", 16.0}};
+  if (const auto found = perUnit.find(unit); found != perUnit.end()) {
+    return value * found->second;
+  }
+  if (!absoluteOnly && (unit.empty() || unit == "px")) {
+    return value;
+  }
+  return std::nullopt;
+}
+
+// The size an SVG states for itself, in CSS pixels: its width and height, or,
+// without them, its viewBox's.
+std::optional<Extent> StatedSize(const std::string& svg, bool absoluteOnly) {
+  const auto width = RootAttribute(svg, "width"), height = RootAttribute(svg, "height");
+  if (width && height) {
+    const auto w = CssPixels(*width, absoluteOnly), h = CssPixels(*height, absoluteOnly);
+    if (w && h && *w > 0 && *h > 0) {
+      return Extent{*w, *h};
+    }
+    return std::nullopt;
+  }
+  const auto viewBox = RootAttribute(svg, "viewBox");
+  if (absoluteOnly || !viewBox) {
+    return std::nullopt;
+  }
+  double x = 0, y = 0, w = 0, h = 0;
+  if (std::sscanf(viewBox->c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &x, &y, &w, &h) == 4 &&
+      w > 0 && h > 0) {
+    return Extent{w, h};
+  }
+  return std::nullopt;
+}
+
+// Where the original falls within the converted picture: at its own size
+// within the size the conversion states, or over all of it when the
+// conversion states no physical size (a plain WMF).
+Extent ReferenceExtent(const std::string& original, const std::string& converted) {
+  const auto frame = StatedSize(converted, true);
+  const auto own = StatedSize(original, false);
+  if (!frame || !own) {
+    return {};
+  }
+  return {kSide * own->width / frame->width, kSide * own->height / frame->height};
 }
 
 struct Input {
@@ -105,8 +209,8 @@ int main(int argc, char** argv) {
   std::printf("%-58s %8s %8s %8s\n", "drawing (* uses effects)", "wmf-plc", "wmf", "emf");
   for (const fs::path& original : drawings) {
     const std::string name = original.stem().string();
-    const auto reference = Draw(rsvg, original, scratch / "original.png");
-    if (!reference) {
+    const std::string originalText = ReadText(original);
+    if (!Draw(rsvg, original, scratch / "original.png")) {
       std::printf("%-62s (rsvg-convert cannot draw the original)\n", name.c_str());
       continue;
     }
@@ -123,7 +227,10 @@ int main(int argc, char** argv) {
       try {
         const std::string svg = korvalin::ConvertMetafileToSvg(input.bytes);
         std::ofstream(scratch / "converted.svg", std::ios::binary) << svg;
-        if (const auto drawn = Draw(rsvg, scratch / "converted.svg", scratch / "converted.png")) {
+        const auto reference =
+            Draw(rsvg, original, scratch / "original.png", ReferenceExtent(originalText, svg));
+        const auto drawn = Draw(rsvg, scratch / "converted.svg", scratch / "converted.png");
+        if (reference && drawn) {
           score = korvalin::bench::Ssim(*reference, *drawn);
         }
         inputs.push_back(input);

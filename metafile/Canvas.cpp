@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kEverywhere = 1e7;  // output units: a box around any picture
 
+// A character cell above and below the baseline, in ems (a common sans font's).
+constexpr double kAscent = 0.905;
+constexpr double kDescent = 0.21;
+
 void AppendOutsideOf(PathData& path) {
   AppendRectangle(path, {-kEverywhere, -kEverywhere, kEverywhere, kEverywhere});
 }
@@ -90,6 +94,53 @@ PathPaint Canvas::PaintFor(bool fill, bool stroke, const Brush& brush) {
   return paint;
 }
 
+namespace {
+
+enum : unsigned { kMixBlack = 1, kMixNotCopyPen = 4, kMixNop = 11, kMixWhite = 16 };
+
+Color Inverted(Color c) {
+  return {static_cast<std::uint8_t>(255 - c.r), static_cast<std::uint8_t>(255 - c.g),
+          static_cast<std::uint8_t>(255 - c.b)};
+}
+
+}  // namespace
+
+bool Canvas::MixDrawsNothing() const { return state.foregroundMix == kMixNop; }
+
+void Canvas::ApplyForegroundMix(PathPaint& paint, const Brush& brush) const {
+  const unsigned mix = state.foregroundMix;
+  if (mix != kMixBlack && mix != kMixWhite && mix != kMixNotCopyPen) {
+    return;  // the copy, and mixes with what is there, drawn as the copy
+  }
+  const auto mixed = [mix](Color c) {
+    return mix == kMixBlack   ? Color{0, 0, 0}
+           : mix == kMixWhite ? Color{255, 255, 255}
+                              : Inverted(c);
+  };
+  if (paint.fill != "none" && (mix != kMixNotCopyPen || brush.style == Brush::Style::solid)) {
+    paint.fill = ColorText(mixed(brush.color));
+  }
+  if (paint.stroke != "none") {
+    paint.stroke = ColorText(mixed(state.pen.color));
+  }
+}
+
+void Canvas::Emit(const PathData& outputPath, PathPaint paint) {
+  if (!paint.dashes.empty() && paint.stroke != "none" && state.opaqueBackground) {
+    // Fill, then the whole line in the background colour, then its dashes.
+    PathPaint interior = paint;
+    interior.stroke = "none";
+    writer_.Path(outputPath, interior);
+    PathPaint gaps = paint;
+    gaps.fill = "none";
+    gaps.stroke = ColorText(state.backgroundColor);
+    gaps.dashes.clear();
+    writer_.Path(outputPath, gaps);
+    paint.fill = "none";
+  }
+  writer_.Path(outputPath, paint);
+}
+
 void Canvas::MoveTo(Point logical) {
   state.current = logical;
   figureOpen_ = false;
@@ -118,7 +169,12 @@ void Canvas::Draw(const PathData& logical, bool fill, bool stroke) {
     path_.insert(path_.end(), output.begin(), output.end());
     return;
   }
-  writer_.Path(ToOutput(logical), PaintFor(fill, stroke, state.brush));
+  if (MixDrawsNothing()) {
+    return;
+  }
+  PathPaint paint = PaintFor(fill, stroke, state.brush);
+  ApplyForegroundMix(paint, state.brush);
+  Emit(ToOutput(logical), paint);
 }
 
 void Canvas::FillWith(const PathData& logical, const Brush& brush) {
@@ -167,7 +223,12 @@ void Canvas::DrawPath(bool fill, bool stroke) {
     }
     path.swap(closed);
   }
-  writer_.Path(path, PaintFor(fill, stroke, state.brush));
+  if (MixDrawsNothing()) {
+    return;
+  }
+  PathPaint paint = PaintFor(fill, stroke, state.brush);
+  ApplyForegroundMix(paint, state.brush);
+  Emit(path, paint);
 }
 
 void Canvas::ClipToPath(unsigned mode) {
@@ -277,10 +338,10 @@ void Canvas::Text(std::string utf8, Point logical, const std::vector<double>& ad
       run.baselineShift = 0;
       break;  // TA_BASELINE
     case 8:
-      run.baselineShift = -0.21 * em;
+      run.baselineShift = -kDescent * em;
       break;  // TA_BOTTOM
     default:
-      run.baselineShift = 0.905 * em;
+      run.baselineShift = kAscent * em;
       break;  // TA_TOP
   }
   const unsigned horizontal = state.textAlign & 6;
@@ -297,10 +358,39 @@ void Canvas::Text(std::string utf8, Point logical, const std::vector<double>& ad
   } else {
     run.anchor = horizontal == 6 ? "middle" : horizontal == 2 ? "end" : "start";
   }
+  if (state.opaqueBackground && !run.xs.empty()) {
+    // An opaque background fills the character cells first; their width is
+    // known only from the advances.
+    const double left = run.xs.front(), right = left + total;
+    PathData cell;
+    AppendRectangle(cell, {std::min(left, right), run.baselineShift - kAscent * em,
+                           std::max(left, right), run.baselineShift + kDescent * em});
+    for (PathSegment& segment : cell) {
+      for (Point& p : segment.p) {
+        p = run.placement.Apply(p);
+      }
+    }
+    writer_.Path(cell,
+                 PaintFor(true, false, Brush{Brush::Style::solid, state.backgroundColor, 0, {}}));
+  }
   writer_.Text(run);
   if (updateCurrent && horizontal == 0) {
     state.current.x += total;
   }
+}
+
+void Canvas::TextWithin(const std::optional<Box>& clipLogical, std::string utf8, Point logical,
+                        const std::vector<double>& advances, std::size_t characters) {
+  if (!clipLogical || recording_) {
+    Text(std::move(utf8), logical, advances, characters);
+    return;
+  }
+  const int keptClip = state.clipId;
+  const std::optional<Box> keptBox = state.clipBox;
+  IntersectClip(*clipLogical);
+  Text(std::move(utf8), logical, advances, characters);
+  state.clipId = keptClip;
+  state.clipBox = keptBox;
 }
 
 void Canvas::Bitmap(const DibSource& source, std::optional<PixelRect> crop, const Box& logical) {

@@ -62,6 +62,9 @@ class Canvas {
 
   void Text(std::string utf8, Point logical, const std::vector<double>& advances,
             std::size_t characters);
+  // The same, clipped to a logical rectangle as well when there is one.
+  void TextWithin(const std::optional<Box>& clipLogical, std::string utf8, Point logical,
+                  const std::vector<double>& advances, std::size_t characters);
   // The bitmap into the logical rectangle (x, y, w, h); w or h may be negative.
   void Bitmap(const DibSource& source, std::optional<PixelRect> crop, const Box& logical);
   // A brush from a pattern bitmap.
@@ -72,6 +75,12 @@ class Canvas {
 
  private:
   PathPaint PaintFor(bool fill, bool stroke, const Brush& brush);
+  // The pen and brush colours after the foreground mix, for the mixes that
+  // do not depend on what is already drawn.
+  void ApplyForegroundMix(PathPaint& paint, const Brush& brush) const;
+  bool MixDrawsNothing() const;
+  // Writes a shape; an opaque background fills a broken line's gaps.
+  void Emit(const PathData& outputPath, PathPaint paint);
   std::string FillOf(const Brush& brush);
   PathData ToOutput(const PathData& logical) const;
 

@@ -69,7 +69,8 @@ struct DcState {
   Color textColor{0, 0, 0};
   Color backgroundColor{255, 255, 255};
   bool opaqueBackground = true;
-  bool windingFill = false;  // WINDING; ALTERNATE otherwise
+  bool windingFill = false;     // WINDING; ALTERNATE otherwise
+  unsigned foregroundMix = 13;  // how pens and brushes meet the picture (SetROP2): R2_COPYPEN
   unsigned textAlign = 0;
   bool clockwiseArcs = false;
   double miterLimit = 10;

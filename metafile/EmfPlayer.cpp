@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,7 @@ enum : std::uint32_t {
   kSetMapMode = 17,
   kSetBkMode = 18,
   kSetPolyFillMode = 19,
+  kSetRop2 = 20,
   kSetTextAlign = 22,
   kSetTextColor = 24,
   kSetBkColor = 25,
@@ -59,6 +61,7 @@ enum : std::uint32_t {
   kPie = 47,
   kLineTo = 54,
   kArcTo = 55,
+  kPolyDraw = 56,
   kSetArcDirection = 57,
   kSetMiterLimit = 58,
   kBeginPath = 59,
@@ -69,6 +72,8 @@ enum : std::uint32_t {
   kStrokePath = 64,
   kSelectClipPath = 67,
   kAbortPath = 68,
+  kFillRgn = 71,
+  kPaintRgn = 74,
   kExtSelectClipRgn = 75,
   kBitBlt = 76,
   kStretchBlt = 77,
@@ -84,6 +89,7 @@ enum : std::uint32_t {
   kPolylineTo16 = 89,
   kPolyPolyline16 = 90,
   kPolyPolygon16 = 91,
+  kPolyDraw16 = 92,
   kCreateMonoBrush = 93,
   kCreateDibPatternBrushPt = 94,
   kExtCreatePen = 95,
@@ -125,15 +131,27 @@ class EmfPlayer {
   void Select(std::uint32_t index);
   void StockObject(std::uint32_t which);
   void ClipRegion(const ByteReader& r);
+  void PolyDraw(std::uint32_t type, const ByteReader& r);
+  void FillRegion(std::uint32_t type, const ByteReader& r);
   void Gradient(const ByteReader& r);
   void FillBox(const Box& box, const Brush& brush);
   Frame OutputFrame() const;
+  // The compatible graphics mode turns arcs the set way on the device, so a
+  // mapping that flips an axis reverses them in logical space; the advanced
+  // mode turns them the set way in logical space.
+  bool ArcsClockwiseInLogicalSpace() const {
+    const bool flipped = !advancedGraphics_ && canvas_.Mapping().Determinant() < 0;
+    return canvas_.state.clockwiseArcs != flipped;
+  }
 
   ByteReader file_;
   Canvas canvas_;
   std::unordered_map<std::uint32_t, EmfObject> objects_;
   Box bounds_, frame_;  // the header's, device pixels and 0.01 mm
   double pixelsPerMm_ = 96 / 25.4;
+  // The advanced graphics mode: known from a world transform (which the
+  // compatible mode refuses) or from a text record's own statement.
+  bool advancedGraphics_ = false;
 };
 
 void EmfPlayer::ReadHeader() {
@@ -288,7 +306,7 @@ void EmfPlayer::PolyPoly(std::uint32_t type, const ByteReader& r) {
 void EmfPlayer::ArcRecord(std::uint32_t type, const ByteReader& r) {
   const Box box = RectL(r, 8);
   const Point start = PointL(r, 24), end = PointL(r, 32);
-  const bool clockwise = canvas_.state.clockwiseArcs;
+  const bool clockwise = ArcsClockwiseInLogicalSpace();
   PathData path;
   if (type == kArcTo) {
     AppendArc(path, box, start, end, clockwise, true);
@@ -313,6 +331,7 @@ void EmfPlayer::FillBox(const Box& box, const Brush& brush) {
 }
 
 void EmfPlayer::Text(const ByteReader& r, bool wide) {
+  advancedGraphics_ = r.U32(24) == 2;  // GM_ADVANCED
   const Point reference = PointL(r, 36);
   const std::size_t count = r.U32(44), offString = r.U32(48), offDx = r.U32(72);
   const std::uint32_t options = r.U32(52);
@@ -350,7 +369,9 @@ void EmfPlayer::Text(const ByteReader& r, bool wide) {
       advances.push_back(r.I32(offDx + i * step));
     }
   }
-  canvas_.Text(std::move(utf8), reference, advances, characters);
+  const std::optional<Box> clip =
+      (options & 0x0004) ? std::optional<Box>(RectL(r, 56)) : std::nullopt;  // ETO_CLIPPED
+  canvas_.TextWithin(clip, std::move(utf8), reference, advances, characters);
 }
 
 void EmfPlayer::Bitmap(std::uint32_t type, const ByteReader& r) {
@@ -408,28 +429,25 @@ void EmfPlayer::Bitmap(std::uint32_t type, const ByteReader& r) {
   canvas_.Bitmap(dib, source, dest);
 }
 
+// The stock brushes: white, light grey, grey, dark grey, black and none.
+std::optional<Brush> StockBrush(std::uint32_t which) {
+  constexpr std::uint8_t kGreys[] = {255, 192, 128, 64, 0};
+  if (which < 5) {
+    return Brush{Brush::Style::solid, {kGreys[which], kGreys[which], kGreys[which]}, 0, {}};
+  }
+  if (which == 5) {
+    return Brush{Brush::Style::none, {}, 0, {}};
+  }
+  return std::nullopt;
+}
+
 void EmfPlayer::StockObject(std::uint32_t which) {
   DcState& dc = canvas_.state;
-  const auto gray = [](std::uint8_t v) { return Brush{Brush::Style::solid, {v, v, v}, 0, {}}; };
+  if (const auto brush = StockBrush(which)) {
+    dc.brush = *brush;
+    return;
+  }
   switch (which) {
-    case 0:
-      dc.brush = gray(255);
-      break;
-    case 1:
-      dc.brush = gray(192);
-      break;
-    case 2:
-      dc.brush = gray(128);
-      break;
-    case 3:
-      dc.brush = gray(64);
-      break;
-    case 4:
-      dc.brush = gray(0);
-      break;
-    case 5:
-      dc.brush = Brush{Brush::Style::none, {}, 0, {}};
-      break;
     case 6:
       dc.pen = Pen::FromStyle(0, 0, {255, 255, 255});
       break;
@@ -492,6 +510,79 @@ void EmfPlayer::ClipRegion(const ByteReader& r) {
     }
   }
   canvas_.ClipToOutputRects(rects, mode);
+}
+
+// Lines and curves from the current position, each point marked as where a
+// figure starts, a line or a curve goes to, and whether it closes its figure.
+void EmfPlayer::PolyDraw(std::uint32_t type, const ByteReader& r) {
+  const std::size_t count = r.U32(24);
+  const bool small = type == kPolyDraw16;
+  const std::vector<Point> points = ReadPoints(r, 28, count, small);
+  const auto kinds = r.Bytes(28 + count * (small ? 4 : 8), count);
+  enum : std::uint8_t { kClose = 1, kLine = 2, kCurve = 4, kMove = 6 };
+  PathData path;
+  path.reserve(count + 1);
+  Point start = canvas_.state.current, current = start;
+  path.push_back({PathSegment::Kind::move, {current, {}, {}}});
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t kind = kinds[i] & 6;
+    if (kind == kMove) {
+      path.push_back({PathSegment::Kind::move, {points[i], {}, {}}});
+      start = points[i];
+    } else if (kind == kLine) {
+      path.push_back({PathSegment::Kind::line, {points[i], {}, {}}});
+    } else if (kind == kCurve && i + 2 < count && (kinds[i + 1] & 6) == kCurve &&
+               (kinds[i + 2] & 6) == kCurve) {
+      path.push_back({PathSegment::Kind::cubic, {points[i], points[i + 1], points[i + 2]}});
+      i += 2;
+    } else {
+      break;  // a curve without its three points ends the drawing, as a broken list does
+    }
+    current = points[i];
+    if (kinds[i] & kClose) {
+      path.push_back({PathSegment::Kind::close, {}});
+      current = start;
+    }
+  }
+  const Point end = current;
+  path.erase(path.begin());  // the move to the current position: Continue adds it
+  if (!path.empty()) {
+    canvas_.Continue(path, end);
+  }
+}
+
+// A region filled with a brush: its rectangles, in logical units.
+void EmfPlayer::FillRegion(std::uint32_t type, const ByteReader& r) {
+  const std::size_t dataAt = type == kFillRgn ? 32 : 28;
+  const std::size_t size = r.U32(24);
+  if (size < 32 || !r.Has(dataAt, size)) {
+    return;
+  }
+  const ByteReader data = r.Part(dataAt, size);
+  const std::size_t count = data.U32(8);
+  if (count > data.Size() / 16 || !data.Has(32, count * 16)) {
+    throw MetafileError("a region's rectangles run past the end of its record");
+  }
+  Brush brush = canvas_.state.brush;
+  if (type == kFillRgn) {
+    const std::uint32_t index = r.U32(28);
+    if (const auto stock = StockBrush(index & 0x7FFFFFFFu); (index & 0x80000000u) && stock) {
+      brush = *stock;
+    } else if (const auto found = objects_.find(index);
+               found != objects_.end() && found->second.kind == EmfObject::Kind::brush) {
+      brush = found->second.brush;
+    } else {
+      return;
+    }
+  }
+  PathData path;
+  path.reserve(count * 5);
+  for (std::size_t i = 0; i < count; ++i) {
+    AppendRectangle(path, RectL(data, 32 + 16 * i));
+  }
+  if (!path.empty()) {
+    canvas_.FillWith(path, brush);
+  }
 }
 
 void EmfPlayer::Gradient(const ByteReader& r) {
@@ -591,6 +682,9 @@ void EmfPlayer::Record(std::uint32_t type, const ByteReader& r) {
     case kSetPolyFillMode:
       dc.windingFill = r.U32(8) == 2;
       break;
+    case kSetRop2:
+      dc.foregroundMix = r.U32(8);
+      break;
     case kSetTextAlign:
       dc.textAlign = r.U32(8);
       break;
@@ -629,6 +723,7 @@ void EmfPlayer::Record(std::uint32_t type, const ByteReader& r) {
     case kSetWorldTransform:
     case kModifyWorldTransform: {
       const Affine x{r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)};
+      advancedGraphics_ = true;
       const std::uint32_t mode = type == kSetWorldTransform ? 4 : r.U32(32);
       if (mode == 1) {
         m.world = Affine{};
@@ -774,6 +869,14 @@ void EmfPlayer::Record(std::uint32_t type, const ByteReader& r) {
       break;
     case kExtSelectClipRgn:
       ClipRegion(r);
+      break;
+    case kFillRgn:
+    case kPaintRgn:
+      FillRegion(type, r);
+      break;
+    case kPolyDraw:
+    case kPolyDraw16:
+      PolyDraw(type, r);
       break;
     case kExtTextOutA:
     case kExtTextOutW:

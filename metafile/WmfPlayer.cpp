@@ -20,6 +20,7 @@ enum : std::uint16_t {
   kEof = 0x0000,
   kSetBkColor = 0x0201,
   kSetBkMode = 0x0102,
+  kSetRop2 = 0x0104,
   kSetMapMode = 0x0103,
   kSetPolyFillMode = 0x0106,
   kSetTextColor = 0x0209,
@@ -195,7 +196,10 @@ void WmfPlayer::ArcRecord(std::uint16_t function, const ByteReader& r) {
   const Point endXY{end.y, end.x}, startXY{start.y, start.x};
   const Box box = ReversedBox(r, 8);
   PathData path;
-  const bool clockwise = canvas_.state.clockwiseArcs;
+  // A metafile of this kind is drawn in the compatible graphics mode, which
+  // turns arcs the same way on the device whatever the mapping: one that
+  // flips an axis reverses the turn in logical space.
+  const bool clockwise = canvas_.state.clockwiseArcs != (canvas_.Mapping().Determinant() < 0);
   if (function == kPie) {
     path.push_back({PathSegment::Kind::move,
                     {{(box.left + box.right) / 2, (box.top + box.bottom) / 2}, {}, {}}});
@@ -214,6 +218,7 @@ void WmfPlayer::TextRecord(const ByteReader& r, bool extended) {
   std::size_t length = 0, stringAt = 0;
   Point at;
   unsigned options = 0;
+  std::optional<Box> clip;
   if (extended) {
     at = {double(r.I16(2)), double(r.I16(0))};
     const std::int16_t count = r.I16(4);
@@ -227,6 +232,9 @@ void WmfPlayer::TextRecord(const ByteReader& r, bool extended) {
       const Box box{double(r.I16(8)), double(r.I16(10)), double(r.I16(12)), double(r.I16(14))};
       if (options & 0x0002) {
         FillRect(box, Brush{Brush::Style::solid, canvas_.state.backgroundColor, 0, {}});
+      }
+      if (options & 0x0004) {
+        clip = box;
       }
       stringAt = 16;
     }
@@ -256,7 +264,7 @@ void WmfPlayer::TextRecord(const ByteReader& r, bool extended) {
   if (characters != length) {
     advances.clear();  // left-out controls would shift the positions
   }
-  canvas_.Text(Utf8FromWindows1252(bytes), at, advances, characters);
+  canvas_.TextWithin(clip, Utf8FromWindows1252(bytes), at, advances, characters);
 }
 
 void WmfPlayer::FillRect(const Box& box, const Brush& brush) {
@@ -281,20 +289,24 @@ void WmfPlayer::BitmapRecord(std::uint16_t function, const ByteReader& r, std::s
       dibAt = 22;
       break;
     case kDibStretchBlt:
-      if (words == (function >> 8) + 3u) {
-        return;  // no bitmap: a pattern operation
-      }
       rop = r.U32(0);
+      if (words == (function >> 8) + 3u) {  // no bitmap: a pattern operation, a word further on
+        dest = {double(r.I16(20)), double(r.I16(18)), double(r.I16(20) + r.I16(16)),
+                double(r.I16(18) + r.I16(14))};
+        break;
+      }
       source = {r.I16(10), r.I16(8), r.I16(6), r.I16(4)};
       dest = {double(r.I16(18)), double(r.I16(16)), double(r.I16(18) + r.I16(14)),
               double(r.I16(16) + r.I16(12))};
       dibAt = 20;
       break;
     case kDibBitBlt:
-      if (words == (function >> 8) + 3u) {
-        return;
-      }
       rop = r.U32(0);
+      if (words == (function >> 8) + 3u) {  // no bitmap, as above
+        dest = {double(r.I16(16)), double(r.I16(14)), double(r.I16(16) + r.I16(12)),
+                double(r.I16(14) + r.I16(10))};
+        break;
+      }
       source = {r.I16(6), r.I16(4), r.I16(10), r.I16(8)};
       dest = {double(r.I16(14)), double(r.I16(12)), double(r.I16(14) + r.I16(10)),
               double(r.I16(12) + r.I16(8))};
@@ -326,8 +338,8 @@ void WmfPlayer::BitmapRecord(std::uint16_t function, const ByteReader& r, std::s
     default:
       break;
   }
-  if (!r.Has(dibAt, 1)) {
-    return;
+  if (dibAt == 0 || !r.Has(dibAt, 1)) {
+    return;  // a pattern operation that only changes the destination
   }
   const DibSource dib{r.Part(dibAt, r.Size() - dibAt), {}, paletteIndices, false};
   canvas_.Bitmap(dib, source, dest);
@@ -360,6 +372,9 @@ void WmfPlayer::Record(std::uint16_t function, const ByteReader& r, std::size_t 
       break;
     case kSetBkMode:
       dc.opaqueBackground = r.U16(0) == 2;
+      break;
+    case kSetRop2:
+      dc.foregroundMix = r.U16(0);
       break;
     case kSetMapMode:
       dc.mapping.mode = r.U16(0);

@@ -48,6 +48,10 @@ enum : std::uint16_t {
   kArc = 0x0817,
   kPie = 0x081A,
   kRoundRect = 0x061C,
+  kSetBkColor = 0x0201,
+  kDibBitBlt = 0x0940,
+  kDibStretchBlt = 0x0B41,
+  kSetRop2 = 0x0104,
 };
 enum : std::uint32_t {
   kEmrPolygon16 = 86,
@@ -72,7 +76,51 @@ enum : std::uint32_t {
   kEmrRestoreDc = 34,
   kEmrExtCreateFont = 82,
   kEmrSetTextColor = 24,
+  kEmrFillRgn = 71,
+  kEmrPaintRgn = 74,
+  kEmrPolyDraw = 56,
+  kEmrPolyDraw16 = 92,
+  kEmrSetMapMode = 17,
+  kEmrSetWindowExt = 9,
+  kEmrSetViewportExt = 11,
+  kEmrSetViewportOrg = 12,
+  kEmrModifyWorldTransform = 36,
+  kEmrArc = 45,
+  kEmrSetRop2 = 20,
 };
+
+// An EMF whose page flips y (logical y up) onto the device.
+EmfBuilder EmfFlippedPage() {
+  EmfBuilder b;
+  b.Record(kEmrSetMapMode, {8})
+      .Record(kEmrSetWindowExt, {100, 100})
+      .Record(kEmrSetViewportExt, {100, static_cast<std::uint32_t>(-100)})
+      .Record(kEmrSetViewportOrg, {0, 100});
+  return b;
+}
+
+// The raster operations of pattern blits.
+constexpr int kPatCopyLow = 0x0021, kPatCopyHigh = 0x00F0, kBlacknessLow = 0x0042;
+
+// A region's data: its header, then each rectangle as left, top, right, bottom.
+std::vector<std::uint32_t> RegionData(const std::vector<std::uint32_t>& rects) {
+  std::vector<std::uint32_t> fields = {32,
+                                       1,
+                                       static_cast<std::uint32_t>(rects.size() / 4),
+                                       static_cast<std::uint32_t>(rects.size() * 4),
+                                       0,
+                                       0,
+                                       0,
+                                       0};
+  fields.insert(fields.end(), rects.begin(), rects.end());
+  return fields;
+}
+
+Bytes Fields(const std::vector<std::uint32_t>& fields) {
+  Bytes body;
+  for (const std::uint32_t field : fields) Put32(body, field);
+  return body;
+}
 
 constexpr std::uint32_t kFloatTwo = 0x40000000;  // 2.0f
 constexpr std::uint32_t kFloatOne = 0x3F800000;  // 1.0f
@@ -315,6 +363,86 @@ std::vector<Case> Cases() {
            .Record(kPie, {50, 0, 50, 100, 100, 100, 0, 0})
            .Build(),
        {"d=\"M100 50C", "d=\"M50 50L100 50C"}},
+      {"wmf_pattern_bit_blt_without_bitmap_fills_with_the_brush",
+       Placeable()
+           .Record(kCreateBrush, {0, 0x00FF, 0, 0})
+           .Record(kSelectObject, {0})
+           .Record(kDibBitBlt, {kPatCopyLow, kPatCopyHigh, 0, 0, 0, 50, 100, 20, 10})
+           .Build(),
+       {"d=\"M10 20L110 20L110 70L10 70Z\" fill=\"#ff0000\""}},
+      {"wmf_blackness_stretch_blt_without_bitmap_fills_black",
+       Placeable()
+           .Record(kDibStretchBlt, {kBlacknessLow, 0, 5, 5, 0, 0, 0, 50, 100, 20, 10})
+           .Build(),
+       {"d=\"M10 20L110 20L110 70L10 70Z\" fill=\"#000000\""}},
+      {"wmf_opaque_background_fills_the_text_cells_first",
+       Placeable()
+           .Record(kSetBkColor, {0x00FF, 0})
+           .Record(kExtTextOut, Join(Join({20, 10, 2, 0}, StringWords("ab")), {7, 8}))
+           .Build(),
+       {"d=\"M10 20L25 20L25 31.635L10 31.635Z\" fill=\"#ff0000\" fill-rule=\"evenodd\"/>\n<text"}},
+      {"wmf_transparent_background_leaves_the_text_cells",
+       Placeable()
+           .Record(kSetBkMode, {1})
+           .Record(kSetBkColor, {0x00FF, 0})
+           .Record(kExtTextOut, Join(Join({20, 10, 2, 0}, StringWords("ab")), {7, 8}))
+           .Build(),
+       {">ab</text>"},
+       {"#ff0000"}},
+      // From the right of the circle to its logical top, which the flipped
+      // window shows at the bottom: the device's counterclockwise turn goes
+      // up first, through three quarters.
+      {"wmf_arc_turns_counterclockwise_on_the_device_through_a_flipped_window",
+       WmfBuilder()
+           .Placeable(0, 0, 1000, 500, 96)
+           .Record(kSetWindowOrg, {500, 0})
+           .Record(kSetWindowExt, {-500, 1000})
+           .Record(kArc, {0, 50, 50, 100, 100, 100, 0, 0})
+           .Build(),
+       {"d=\"M100 450C100 422.386"}},
+      {"wmf_nop_mix_draws_nothing",
+       Placeable()
+           .Record(kSetRop2, {11})
+           .Record(kRectangle, {400, 900, 100, 100})
+           .Record(kLineTo, {40, 30})
+           .Build(),
+       {},
+       {"<path"}},
+      {"wmf_black_mix_draws_black",
+       Placeable().Record(kSetRop2, {1}).Record(kRectangle, {400, 900, 100, 100}).Build(),
+       {"fill=\"#000000\" fill-rule=\"evenodd\" stroke=\"#000000\""}},
+      {"wmf_opaque_background_fills_a_dashed_line_s_gaps",
+       Placeable()
+           .Record(kCreatePen, {1, 0, 0, 0x00FF, 0})
+           .Record(kSelectObject, {0})
+           .Record(kSetBkColor, {0xFF00, 0})
+           .Record(kPolyline, {2, 0, 0, 100, 0})
+           .Build(),
+       {"d=\"M0 0L100 0\" fill=\"none\" stroke=\"#00ff00\" stroke-width=\"1\" "
+        "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n<path d=\"M0 0L100 0\" "
+        "fill=\"none\" stroke=\"#ff0000\" stroke-width=\"1\" stroke-linecap=\"round\" "
+        "stroke-linejoin=\"round\" stroke-dasharray="}},
+      {"wmf_transparent_background_leaves_a_dashed_line_s_gaps",
+       Placeable()
+           .Record(kSetBkMode, {1})
+           .Record(kCreatePen, {1, 0, 0, 0x00FF, 0})
+           .Record(kSelectObject, {0})
+           .Record(kSetBkColor, {0xFF00, 0})
+           .Record(kPolyline, {2, 0, 0, 100, 0})
+           .Build(),
+       {"stroke-dasharray="},
+       {"#00ff00"}},
+      {"wmf_clipped_text_is_clipped_to_its_rectangle_alone",
+       Placeable()
+           .Record(kSetBkMode, {1})
+           .Record(kExtTextOut,
+                   Join(Join({20, 10, 2, 4, 5, 15, 50, 30}, StringWords("ab")), {7, 8}))
+           .Record(kRectangle, {400, 900, 100, 100})
+           .Build(),
+       {"<clipPath id=\"c1\"><path d=\"M5 15L50 15L50 30L5 30Z\"",
+        "clip-path=\"url(#c1)\">ab</text>"},
+       {"Z\" fill=\"#ffffff\" fill-rule=\"evenodd\" stroke=\"#000000\" stroke-width=\"1\" "
+        "stroke-linecap=\"round\" stroke-linejoin=\"round\" clip-path"}},
       {"wmf_round_rect_has_curved_corners",
        Placeable().Record(kRoundRect, {20, 20, 100, 100, 0, 0}).Build(),
        {"d=\"M10 0L90 0C"}},
@@ -390,6 +518,61 @@ std::vector<Case> Cases() {
         "Z\" fill=\"#ffffff\" fill-rule=\"evenodd\" stroke=\"#000000\" stroke-width=\"2.646\" "
         "stroke-linecap=\"round\" "
         "stroke-linejoin=\"round\"/>"}},
+      {"emf_fill_region_with_its_brush",
+       EmfBuilder()
+           .Record(kEmrCreateBrush, {1, 0, 0x000000FF, 0})
+           .RawRecord(kEmrFillRgn, Fields([] {
+                        std::vector<std::uint32_t> f = {0, 0, 0, 0, 48, 1};
+                        const auto data = RegionData({10, 20, 30, 40});
+                        f.insert(f.end(), data.begin(), data.end());
+                        return f;
+                      }()))
+           .Build(),
+       {"d=\"M10 20L30 20L30 40L10 40Z\" fill=\"#ff0000\""},
+       {"stroke="}},
+      {"emf_paint_region_with_the_selected_brush",
+       EmfBuilder()
+           .Record(kEmrSelectObject, {0x80000004})
+           .RawRecord(kEmrPaintRgn, Fields([] {
+                        std::vector<std::uint32_t> f = {0, 0, 0, 0, 64};
+                        const auto data = RegionData({10, 20, 30, 40, 50, 60, 70, 80});
+                        f.insert(f.end(), data.begin(), data.end());
+                        return f;
+                      }()))
+           .Build(),
+       {"d=\"M10 20L30 20L30 40L10 40ZM50 60L70 60L70 80L50 80Z\" fill=\"#000000\""}},
+      {"emf_poly_draw_lines_curves_and_closes",
+       EmfBuilder()
+           .Record(kEmrMoveTo, {0, 0})
+           .Record(kEmrPolyDraw16,
+                   {0, 0, 0, 0, 4, 10, 20 | (10u << 16), 30 | (10u << 16), 40, 0x05040402})
+           .Build(),
+       {"d=\"M0 0L10 0C20 10 30 10 40 0Z\" fill=\"none\""}},
+      {"emf_poly_draw_moves_within_its_points",
+       EmfBuilder()
+           .Record(kEmrMoveTo, {5, 5})
+           .Record(kEmrPolyDraw, {0, 0, 0, 0, 3, 10, 10, 50, 50, 60, 50, 0x00020602})
+           .Build(),
+       {"d=\"M5 5L10 10M50 50L60 50\" fill=\"none\""}},
+      {"emf_compatible_mode_arc_turns_counterclockwise_on_the_device",
+       EmfFlippedPage().Record(kEmrArc, {0, 0, 100, 100, 100, 50, 50, 0}).Build(),
+       {"d=\"M100 50C100 22.386"}},
+      {"emf_advanced_mode_arc_turns_counterclockwise_in_logical_space",
+       EmfFlippedPage()
+           .Record(kEmrModifyWorldTransform, {kFloatOne, 0, 0, kFloatOne, 0, 0, 1})
+           .Record(kEmrArc, {0, 0, 100, 100, 100, 50, 50, 0})
+           .Build(),
+       {"d=\"M100 50C100 77.614"}},
+      {"emf_not_copy_pen_mix_inverts_pen_and_brush",
+       EmfBuilder()
+           .Record(kEmrCreateBrush, {1, 0, 0x000000FF, 0})
+           .Record(kEmrSelectObject, {1})
+           .Record(kEmrCreatePen, {2, 0, 7, 0, 0x0000FF00})
+           .Record(kEmrSelectObject, {2})
+           .Record(kEmrSetRop2, {4})
+           .Record(kEmrRectangle, {0, 0, 100, 100})
+           .Build(),
+       {"fill=\"#00ffff\" fill-rule=\"evenodd\" stroke=\"#ff00ff\""}},
       {"emf_pen_colour_and_width",
        EmfBuilder()
            .Record(kEmrCreatePen, {2, 0, 7, 0, 0x0000FF00})
