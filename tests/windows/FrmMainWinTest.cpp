@@ -364,6 +364,53 @@ TEST_F(FrmMainWinTest, PackageTextShowsLiterallyInTheErrorBox) {
   }
 }
 
+// The short name Windows gives `file`; empty when it gives none.
+std::wstring ShortNameOf(const std::filesystem::path& file) {
+  std::wstring shortPath(MAX_PATH, L'\0');
+  const DWORD length =
+      ::GetShortPathNameW(file.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  if (length == 0 || length >= shortPath.size()) {
+    return {};
+  }
+  shortPath.resize(length);
+  const std::wstring shortName = std::filesystem::path(shortPath).filename().wstring();
+  return shortName == file.filename().wstring() ? std::wstring() : shortName;
+}
+
+// A record named as the short name of a file beside the package stops the
+// run as a record naming the package does, and the file stays as it was;
+// one named as the file itself replaces it.
+TEST_F(FrmMainWinTest, RecordNamedAsAnotherFilesShortNameLeavesThatFileAlone) {
+  const TempFolder scratch;
+  const std::filesystem::path user = scratch.Path() / L"my important document.wmf";
+  std::ofstream(user) << "user's file";
+  const std::wstring shortName = ShortNameOf(user);
+  if (shortName.empty()) {
+    GTEST_SKIP() << "the file system here gives files no short names";
+  }
+  ASSERT_TRUE(std::filesystem::equivalent(scratch.Path() / shortName, user));
+  struct Case {
+    std::wstring recordName;
+    std::wstring box;
+    std::string userFile;
+  };
+  const Case cases[] = {
+      {shortName, L"Cannot create file " + shortName + L".", "user's file"},
+      {user.filename().wstring(), L"Done. 1 files.", "record"},
+  };
+  for (const Case& test : cases) {
+    PackageBuilder package;
+    package.Record(std::u16string(test.recordName.begin(), test.recordName.end()), "record")
+        .WriteTo(scratch / "package.cil");
+    const BoxCloser boxes;
+    Drop(Form().Handle(), {scratch / "package.cil"});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, test.box);
+    EXPECT_EQ(FilesIn(scratch.Path()).at("my important document.wmf"), test.userFile);
+    EXPECT_EQ(FilesIn(scratch.Path()).size(), 2u) << "the package and the user's file only";
+  }
+}
+
 TEST_F(FrmMainWinTest, NamelessRecordsErrorSaysWhichRecordItIs) {
   const TempFolder scratch;
   for (const std::u16string& name : {std::u16string(), std::u16string(u"C:\\Clips\\")}) {
