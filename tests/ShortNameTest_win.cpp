@@ -3,7 +3,6 @@
 // by either. A record named as another file's short name must not replace
 // or change that file, under any policy: it is kept as the package is.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "PackageBuilder.h"
 #include "PackageFile.h"
 #include "RecordingProgress.h"
+#include "ShortName_win.h"
 #include "TempFolder.h"
 
 namespace korvalin {
@@ -33,19 +33,6 @@ using testing::TempFolder;
 using Files = std::map<std::string, std::string>;
 
 const fs::path kLongName = L"my important document.wmf";
-
-// The short name the system gives `file`; empty when it gives none.
-std::string ShortNameOf(const fs::path& file) {
-  std::wstring shortPath(MAX_PATH, L'\0');
-  const DWORD length =
-      ::GetShortPathNameW(file.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
-  if (length == 0 || length >= shortPath.size()) {
-    return {};
-  }
-  shortPath.resize(length);
-  const fs::path shortName = fs::path(shortPath).filename();
-  return shortName == file.filename() ? std::string() : shortName.string();
-}
 
 // "NAME~XYZ.EXT" -> "NAME~XYZ (1).EXT", the name a record takes with rename.
 std::string FirstNumbered(const std::string& name) {
@@ -99,7 +86,7 @@ class ShortNameFolderTest : public ::testing::Test {
   // put to the test.
   void SetUp() override {
     std::ofstream(out / kLongName) << "user's file";
-    shortName_ = ShortNameOf(out / kLongName);
+    shortName_ = testing::ShortNameOf(out / kLongName).string();
     if (shortName_.empty()) {
       GTEST_SKIP() << "the file system here gives files no short names";
     }

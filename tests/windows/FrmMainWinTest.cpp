@@ -28,6 +28,7 @@
 #include "ExtractError.h"
 #include "PackageBuilder.h"
 #include "PostedCall.h"
+#include "ShortName_win.h"
 #include "TempFolder.h"
 #include "frmMainUnit.h"
 
@@ -364,19 +365,6 @@ TEST_F(FrmMainWinTest, PackageTextShowsLiterallyInTheErrorBox) {
   }
 }
 
-// The short name Windows gives `file`; empty when it gives none.
-std::wstring ShortNameOf(const std::filesystem::path& file) {
-  std::wstring shortPath(MAX_PATH, L'\0');
-  const DWORD length =
-      ::GetShortPathNameW(file.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
-  if (length == 0 || length >= shortPath.size()) {
-    return {};
-  }
-  shortPath.resize(length);
-  const std::wstring shortName = std::filesystem::path(shortPath).filename().wstring();
-  return shortName == file.filename().wstring() ? std::wstring() : shortName;
-}
-
 // A record named as the short name of a file beside the package stops the
 // run as a record naming the package does, and the file stays as it was;
 // one named as the file itself replaces it.
@@ -384,7 +372,7 @@ TEST_F(FrmMainWinTest, RecordNamedAsAnotherFilesShortNameLeavesThatFileAlone) {
   const TempFolder scratch;
   const std::filesystem::path user = scratch.Path() / L"my important document.wmf";
   std::ofstream(user) << "user's file";
-  const std::wstring shortName = ShortNameOf(user);
+  const std::wstring shortName = korvalin::testing::ShortNameOf(user).wstring();
   if (shortName.empty()) {
     GTEST_SKIP() << "the file system here gives files no short names";
   }
