@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "EntryName_win.h"
 #include "ExtractError.h"
 #include "NativeFile_win.h"
 #include "OutputFile.h"
@@ -10,20 +11,29 @@
 
 namespace korvalin {
 
-// Windows refuses to replace a file that anyone has open at that moment:
-// a virus scanner or indexer looking at a new file, or this run checking
-// the name for a later record of it. Such holds are brief; try again a few
-// times before calling it a failure.
 // Never asked: OutputFolder makes no unnamed file here.
 OutputFile::Naming OutputFile::GiveName(const NativeFile&, const FolderEntry&) {
   return Naming::failed;
 }
 
+// Windows refuses to replace a file that anyone has open at that moment:
+// a virus scanner or indexer looking at a new file, or this run checking
+// the name for a later record of it. Such holds are brief; try again a few
+// times before calling it a failure.
+//
+// A rename over a name replaces the file it reaches, which may be a file of
+// another name that has it as its short name: the name is looked at again
+// just before each attempt, as a file of that kind may have come since
+// OutputFolder looked.
 bool OutputFile::RenameOver(const FolderEntry& fromEntry, const FolderEntry& toEntry) {
   const std::filesystem::path from = fromEntry.Path();
   const std::filesystem::path to = toEntry.Path();
   constexpr int kAttempts = 40;
   for (int attempt = 1;; ++attempt) {
+    const NameReaches reached = WhatNameReaches(to);
+    if (reached == NameReaches::anotherEntry || reached == NameReaches::unknown) {
+      return false;
+    }
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
       return true;
     }

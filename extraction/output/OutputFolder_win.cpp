@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
+#include "EntryName_win.h"
 #include "ExtractError.h"
 #include "NativeFile_win.h"
 #include "OutputFolder.h"
@@ -27,7 +28,9 @@ NativeFile OutputFolder::OpenNew(const FolderEntry& inFolder, const std::string&
 NativeFile OutputFolder::OpenUnnamed(const OpenFolder&) { return {}; }
 
 // The entry is opened for its attributes only, following links so that a
-// link to a kept file is seen as that file.
+// link to a kept file is seen as that file. A name that reaches a file of
+// another name, as that file's short name, is kept from it as from a kept
+// file: it is not that file's name to replace.
 void OutputFolder::CheckReplaceable(const FolderEntry& inFolder, const std::string& name,
                                     const KeptFiles& kept) {
   const std::filesystem::path path = inFolder.Path();
@@ -42,7 +45,8 @@ void OutputFolder::CheckReplaceable(const FolderEntry& inFolder, const std::stri
   if ((attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
     throw ExtractError::CannotCreateFile(name, std::make_error_code(std::errc::is_a_directory));
   }
-  if (attributes == INVALID_FILE_ATTRIBUTES || (facts && kept.Contains(facts->identity))) {
+  if (attributes == INVALID_FILE_ATTRIBUTES || (facts && kept.Contains(facts->identity)) ||
+      WhatNameReaches(path) != NameReaches::itsOwnEntry) {
     throw ExtractError::CannotCreateFile(name);
   }
 }

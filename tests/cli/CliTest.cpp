@@ -10,6 +10,9 @@
 
 #include "PackageBuilder.h"
 #include "RunProgram.h"
+#ifdef _WIN32
+#include "ShortName_win.h"
+#endif
 #include "TempFolder.h"
 #include "Utf8Path.h"
 
@@ -404,6 +407,30 @@ TEST_F(CliTest, JsonCarriesNamesThatAreNotUtf8AsBytes) {
   // A name that is UTF-8 stays a plain string.
   EXPECT_EQ(lines[1]["outputName"], "\u00e9t\u00e9");
   EXPECT_EQ(lines[2]["package"]["bytes"], lines[0]["package"]["bytes"]);
+}
+#endif
+
+#ifdef _WIN32
+// A record named as the short name of a file in the output folder fails as
+// one named after a package of the run does, and the file stays. (What each
+// policy does with it is the engine's, tested there.)
+TEST_F(CliTest, RecordNamedAsAnotherFilesShortNameIsRefused) {
+  std::filesystem::create_directories(work / "out");
+  const std::filesystem::path user = work / "out" / "my important document.wmf";
+  std::ofstream(user) << "user's file";
+  const std::string shortName = testing::ShortNameOf(user).string();
+  if (shortName.empty()) {
+    GTEST_SKIP() << "the file system here gives files no short names";
+  }
+  ASSERT_TRUE(std::filesystem::equivalent(work / "out" / shortName, user));
+  const auto package =
+      Package("a.cil", PackageBuilder().Record(u"ok.wmf", "1").Record(AsciiUnits(shortName), "x"));
+  const auto result = Cli({"-q", "-o", "out", package});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("a.cil: Cannot create file " + shortName), std::string::npos)
+      << result.err;
+  EXPECT_EQ(FilesIn(work / "out"),
+            (Files{{"my important document.wmf", "user's file"}, {"ok.wmf", "1"}}));
 }
 #endif
 

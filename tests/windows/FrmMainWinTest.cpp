@@ -28,6 +28,7 @@
 #include "ExtractError.h"
 #include "PackageBuilder.h"
 #include "PostedCall.h"
+#include "ShortName_win.h"
 #include "TempFolder.h"
 #include "frmMainUnit.h"
 
@@ -361,6 +362,40 @@ TEST_F(FrmMainWinTest, PackageTextShowsLiterallyInTheErrorBox) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, test.expected);
     EXPECT_TRUE(boxes.Boxes()[0].icon);
+  }
+}
+
+// A record named as the short name of a file beside the package stops the
+// run as a record naming the package does, and the file stays as it was;
+// one named as the file itself replaces it.
+TEST_F(FrmMainWinTest, RecordNamedAsAnotherFilesShortNameLeavesThatFileAlone) {
+  const TempFolder scratch;
+  const std::filesystem::path user = scratch.Path() / L"my important document.wmf";
+  std::ofstream(user) << "user's file";
+  const std::wstring shortName = korvalin::testing::ShortNameOf(user).wstring();
+  if (shortName.empty()) {
+    GTEST_SKIP() << "the file system here gives files no short names";
+  }
+  ASSERT_TRUE(std::filesystem::equivalent(scratch.Path() / shortName, user));
+  struct Case {
+    std::wstring recordName;
+    std::wstring box;
+    std::string userFile;
+  };
+  const Case cases[] = {
+      {shortName, L"Cannot create file " + shortName + L".", "user's file"},
+      {user.filename().wstring(), L"Done. 1 files.", "record"},
+  };
+  for (const Case& test : cases) {
+    PackageBuilder package;
+    package.Record(std::u16string(test.recordName.begin(), test.recordName.end()), "record")
+        .WriteTo(scratch / "package.cil");
+    const BoxCloser boxes;
+    Drop(Form().Handle(), {scratch / "package.cil"});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, test.box);
+    EXPECT_EQ(FilesIn(scratch.Path()).at("my important document.wmf"), test.userFile);
+    EXPECT_EQ(FilesIn(scratch.Path()).size(), 2u) << "the package and the user's file only";
   }
 }
 
