@@ -6,10 +6,10 @@
 namespace korvalin::cli {
 
 ExtraOutput::ExtraOutput(const std::filesystem::path& folder, const PackageFile& package,
-                         const CliOptions& options)
+                         const CliOptions& options, std::shared_ptr<OutputBudget> budget)
     : folder_(folder.empty() ? std::filesystem::path(".") : folder, package,
               options.packagesOfTheRun),
-      budget_(package.Size(), options.outputLimit),
+      budget_(std::move(budget)),
       onConflict_(options.onConflict) {}
 
 std::optional<std::string> ExtraOutput::Write(const std::string& name, std::string_view bytes) {
@@ -19,7 +19,7 @@ std::optional<std::string> ExtraOutput::Write(const std::string& name, std::stri
     return std::nullopt;
   }
   try {
-    budget_.Spend(bytes.size());
+    budget_->Spend(bytes.size());
     file->Write(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     file->CloseAndPutInPlace();
   } catch (...) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,12 +18,13 @@ namespace korvalin::cli {
 // The files a run makes besides the records' own (the drawings' SVGs and
 // the gallery page), made as those are: in the same folder, each a new file
 // put in place whole, never written through a link, never over the package
-// or another package of the run, as --on-conflict says, and held to an
-// output limit of the package's size.
+// or another package of the run, as --on-conflict says, and spending from
+// the run's output budget, so that records and extra files are held to one
+// limit together.
 class ExtraOutput {
  public:
   ExtraOutput(const std::filesystem::path& folder, const PackageFile& package,
-              const CliOptions& options);
+              const CliOptions& options, std::shared_ptr<OutputBudget> budget);
 
   // Writes `bytes` as `name`. Returns the name written (another one after a
   // rename), or nothing when a file of that name is kept. A name that this
@@ -37,7 +39,7 @@ class ExtraOutput {
 
  private:
   OutputFolder folder_;
-  OutputBudget budget_;
+  std::shared_ptr<OutputBudget> budget_;
   OnConflict onConflict_;
   std::set<std::string> writtenThisRun_;
 };

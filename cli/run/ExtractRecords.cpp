@@ -40,10 +40,11 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   extractOptions.outputLimit = options.outputLimit;
   extractOptions.stop = options.stop;
   extractOptions.keptFiles = options.packagesOfTheRun;
-  extractOptions.onOpened = [&](const PackageFile& package) {
+  extractOptions.onOpened = [&](const PackageFile& package,
+                                const std::shared_ptr<OutputBudget>& budget) {
     data = &package;
     if (extrasWanted) {
-      extras.Opened(package);
+      extras.Opened(package, budget);
     }
   };
   extractOptions.select = [&](const EmbeddedRecord& record, const std::string& name) {

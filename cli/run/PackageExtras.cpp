@@ -31,9 +31,9 @@ PackageExtras::PackageExtras(std::filesystem::path folder, std::optional<std::st
       options_(options),
       report_(report) {}
 
-void PackageExtras::Opened(const PackageFile& package) {
+void PackageExtras::Opened(const PackageFile& package, std::shared_ptr<OutputBudget> budget) {
   package_ = &package;
-  output_.emplace(folder_, package, options_);
+  output_.emplace(folder_, package, options_, std::move(budget));
 }
 
 std::string PackageExtras::Shown(const std::string& name) const {

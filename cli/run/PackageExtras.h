@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,9 @@ class PackageExtras {
   PackageExtras(std::filesystem::path folder, std::optional<std::string> galleryPage,
                 const CliOptions& options, Report& report);
 
-  // The run has opened `package`, which stays open until it returns.
-  void Opened(const PackageFile& package);
+  // The run has opened `package`, which stays open until it returns; the
+  // extra files spend from the run's own `budget`.
+  void Opened(const PackageFile& package, std::shared_ptr<OutputBudget> budget);
   // A record written as `name`, or kept because a file of that name was
   // there already.
   void Written(const EmbeddedRecord& record, const std::string& name, std::string_view type);

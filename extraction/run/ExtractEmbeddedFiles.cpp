@@ -2,6 +2,7 @@
 #include "ExtractEmbeddedFiles.h"
 
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "ExtractError.h"
@@ -39,12 +40,12 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
                                   const ExtractOptions& options) {
   PackageReader reader(path, options.scanBlockSize);
   const PackageFile& package = reader.File();
+  const auto budget = std::make_shared<OutputBudget>(reader.Size(), options.outputLimit);
   if (options.onOpened) {
-    options.onOpened(package);
+    options.onOpened(package, budget);
   }
   const ProgressScale scale(reader.Size());
   progress.SetMaximum(scale(reader.Size()));
-  OutputBudget budget(reader.Size(), options.outputLimit);
   OutputFolder folder(options.outputFolder.empty() ? "." : options.outputFolder, package,
                       options.keptFiles);
 
@@ -79,7 +80,7 @@ std::int32_t ExtractEmbeddedFiles(const std::filesystem::path& path, TExtractPro
       }
       try {
         const std::string name = OutputFileName(record->storedName);
-        budget.Spend(record->dataSize);
+        budget->Spend(record->dataSize);
         sink->Take(*record, name, reader.DataInMemory(*record));
       } catch (ExtractError& error) {
         error.AtRecord(*record);

@@ -38,8 +38,10 @@ struct ExtractOptions {
   // Told once the package is open, before anything else: the very file the
   // run reads, which stays open until the run returns, for a caller that
   // reads records' data itself (opening the path again might find another
-  // file there by then).
-  std::function<void(const PackageFile&)> onOpened;
+  // file there by then); and what the run may still write, which files the
+  // caller makes for this package (on the calling thread) spend from too, so
+  // that the run and those files are held to one limit together.
+  std::function<void(const PackageFile&, const std::shared_ptr<OutputBudget>&)> onOpened;
   // Files that no record may replace besides the package itself, such as
   // the other packages of a run of several: a record whose name reaches one
   // fails with "Cannot create file <name>", as one naming the package does.

@@ -272,6 +272,23 @@ TEST_F(CliConvertTest, SvgsCountAgainstTheOutputLimit) {
   EXPECT_FALSE(std::filesystem::exists(work / "out/x.svg"));
 }
 
+// The records and the SVGs share one limit: a drawing padded with records
+// the SVG does not show writes, with its small SVG, a little more than the
+// package's size, though each alone stays under it.
+TEST_F(CliConvertTest, RecordsAndSvgsShareOneOutputLimit) {
+  constexpr std::uint16_t kWmfEscape = 0x0626;
+  const std::string padded = Text(WmfBuilder()
+                                      .Record(kWmfRectangle, {40, 90, 10, 10})
+                                      .Record(kWmfEscape, std::vector<int>(4000, 0))
+                                      .Build());
+  const auto result = Cli({"--convert", "svg", "--max-output-ratio", "1", "-o", "out",
+                           Package("a.cil", PackageBuilder().Record(u"x.wmf", padded))});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("Output limit exceeded"), std::string::npos) << result.err;
+  EXPECT_TRUE(std::filesystem::exists(work / "out/x.wmf"));
+  EXPECT_FALSE(std::filesystem::exists(work / "out/x.svg"));
+}
+
 // With -j the warnings and counts still come package by package.
 TEST_F(CliConvertTest, ParallelJobsKeepTheWarningsInPackageOrder) {
   std::vector<std::string> arguments{"-j", "3", "--convert", "svg", "-o", "out"};
