@@ -501,6 +501,10 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   "--to-stdout writes the data alone: no --gallery with it"},
+        UsageCase{{"--convert", "svg", "--open", "a.cil"},
+                  2,
+                  "",
+                  "--open opens the gallery page: give --gallery with it"},
         UsageCase{{"-q", "missing.cil"}, 1, "", "korvalin-cli: missing.cil: Cannot open file "}));
 
 TEST_F(CliTest, HelpFitsEightyColumnsAndShowsNoInternals) {
