@@ -367,8 +367,7 @@ TEST_P(CliGalleryNonAsciiTest, StoredNamesKeepTheirLetters) {
   arguments.push_back("pkgs/Kliparty \u017e.cil");
   const auto result = Cli(arguments);
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.err.find("Converted 1 of 1 drawings to SVG.\n"), std::string::npos)
-      << result.err;
+  EXPECT_NE(result.err.find("Converted 1 of 1 drawing to SVG.\n"), std::string::npos) << result.err;
 
   const std::string folder = GetParam().folder + "/";
   EXPECT_EQ(ReadUtf8(folder + "\u010c\u00e1p.wmf"), PlaceableWmf());

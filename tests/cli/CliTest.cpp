@@ -481,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--o", "a.cil"},
                   2,
                   "",
-                  "unknown option --o (did you mean --on-conflict or --output?)"},
+                  "unknown option --o (did you mean --on-conflict, --open or --output?)"},
         UsageCase{{"-o", "out", "--", "--ver"}, 1, "", "korvalin-cli: --ver: Cannot open file"},
         UsageCase{{"-"}, 2, "", "a package from standard input has no folder: give -o DIR"},
         UsageCase{{"-l", "-", "-"}, 2, "", "standard input (\"-\") can be read only once"},
