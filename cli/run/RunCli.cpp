@@ -86,11 +86,15 @@ RunOutcome RunAll(const std::vector<PackageSource>& sources, const CliOptions& o
   return {allSucceeded, std::move(galleryPages)};
 }
 
-// Opens each page with the system's program for it; returns whether all
-// could be opened.
-bool OpenPages(const std::vector<std::optional<std::filesystem::path>>& pages) {
+// Opens each page with the system's program for it, until asked to stop;
+// returns whether all could be opened.
+bool OpenPages(const std::vector<std::optional<std::filesystem::path>>& pages,
+               const std::atomic<bool>& stop) {
   bool allOpened = true;
   for (const auto& page : pages) {
+    if (stop) {
+      break;
+    }
     if (!page) {
       continue;
     }
@@ -98,7 +102,7 @@ bool OpenPages(const std::vector<std::optional<std::filesystem::path>>& pages) {
     const std::filesystem::path absolute = std::filesystem::absolute(*page, error);
     const std::optional<std::string> failure =
         error ? std::optional(error.message()) : OpenWithSystem(absolute);
-    if (failure) {
+    if (failure && !stop) {  // an opener ended by the interrupt is no failure of its own
       std::fprintf(stderr, "korvalin-cli: cannot open %s: %s\n",
                    Printable(Utf8FromPath(*page)).c_str(), Printable(*failure).c_str());
       allOpened = false;
@@ -176,17 +180,24 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
     std::fprintf(stderr, "korvalin-cli: %s\n", Printable(error.what()).c_str());
     return kFailed;
   }
-  if (interrupts.Requested()) {
+  const auto interrupted = [&interrupts] {
     std::fflush(stdout);
     std::fprintf(stderr, "korvalin-cli: interrupted by %s\n", interrupts.SignalName());
     return interrupts.ExitStatus();
+  };
+  if (interrupts.Requested()) {
+    return interrupted();
   }
   if (const auto error = output.OutError()) {
     ReportWriteError(*error);
     return kFailed;
   }
   std::fflush(stdout);  // the run's own lines before anything the opened program prints
-  const bool allOpened = !options.openGallery || OpenPages(outcome.galleryPages);
+  const bool allOpened =
+      !options.openGallery || OpenPages(outcome.galleryPages, interrupts.Requested());
+  if (interrupts.Requested()) {
+    return interrupted();  // while a page was being opened: the files are all there
+  }
   return outcome.allSucceeded && searchErrors.empty() && allOpened ? 0 : kFailed;
 }
 

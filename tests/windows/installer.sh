@@ -126,7 +126,7 @@ pictures_command=$(registry_value "$pictures_verb\\command" /ve)
   fail "Extract as pictures runs: $pictures_command"
 page_record=$work/opened-pages
 machine_classes='HKLM\Software\Classes'
-web_page_type=$(registry_value "$machine_classes\\.html" /ve)
+web_page_type=$(registry_value "$machine_classes\\.html" /ve || true)  # none in a bare prefix
 wine_run reg add "$machine_classes\\.html" /ve /d Korvalin.TestPage /f >/dev/null
 wine_run reg add "$machine_classes\\Korvalin.TestPage\\shell\\open\\command" /ve \
   /d "\"$(wine_path "$record_open")\" \"$(wine_path "$page_record")\" \"%1\"" /f >/dev/null
@@ -143,10 +143,19 @@ grep -q '</svg>' "$pictures/Čáp.svg" 2>/dev/null || fail "Extract as pictures 
 for link in '<img src="./%C4%8C%C3%A1p.svg"' '<img src="./Gr%C3%BC%C3%9Fe.png"'; do
   grep -qF "$link" "$pictures/index.html" 2>/dev/null || fail "the page lacks $link"
 done
+# The shell starts the page's program and returns: wait for its record.
+for _ in $(seq 200); do
+  [[ -s $page_record ]] && break
+  sleep 0.1
+done
 [[ $(tr -d '\r' <"$page_record" 2>/dev/null) == "$(wine_path "$pictures/index.html")" ]] ||
   fail "the page opened was '$(cat "$page_record" 2>/dev/null)', not $(wine_path "$pictures/index.html")"
 wine_run reg delete "$machine_classes\\Korvalin.TestPage" /f >/dev/null
-wine_run reg add "$machine_classes\\.html" /ve /d "$web_page_type" /f >/dev/null
+if [[ -n $web_page_type ]]; then
+  wine_run reg add "$machine_classes\\.html" /ve /d "$web_page_type" /f >/dev/null
+else
+  wine_run reg delete "$machine_classes\\.html" /f >/dev/null
+fi
 
 # Opening a package runs the registered command with it. (Wine's own file
 # opener reads only the machine's file types, not the user's, so the command
