@@ -43,6 +43,9 @@ struct CliOptions {
   // --gallery: one HTML page showing the package's files (implies
   // convertToSvg, since browsers show no metafiles).
   bool gallery = false;
+  // --open: each gallery page written is opened with the program the
+  // system has for it, once the whole run has succeeded.
+  bool openGallery = false;
   // Set when the user asks the program to stop; null when nobody watches.
   const std::atomic<bool>* stop = nullptr;
   // The packages of the whole run, as they were at its start: no package's

@@ -51,12 +51,15 @@ package unless -o says otherwise. PACKAGE may be "-" for standard input.
       --gallery             write an HTML page showing the package's pictures
                             (index.html with -d, else PACKAGE.html beside
                             the files); implies --convert svg
+      --open                with --gallery, open each page written with the
+                            system's program for it once the run succeeded
   -q, --quiet               no progress bar, "Done." or "Converted" lines
   -h, --help                print this help and exit
       --version             print the version and exit
 
 Exit status: 0 all packages succeeded, 1 a package failed (the others still
-run) or stdout could not be written, 2 usage error, 129/130/143 interrupted.
+run), stdout could not be written or --open could not open a page, 2 usage
+error, 129/130/143 interrupted.
 )HELP";
 
 constexpr char kVersion[] = "korvalin-cli " KORVALIN_VERSION "\n";
@@ -163,6 +166,7 @@ std::variant<CliOptions, int> ParseArguments(const CommandLine& commandLine) {
   app.add_option("-j,--jobs", jobs);
   app.add_option("--convert", convert)->allow_extra_args(false);
   app.add_flag("--gallery", options.gallery);
+  app.add_flag("--open", options.openGallery);
   app.add_flag("-q,--quiet", options.quiet);
   app.set_version_flag("--version", kVersion);
 
@@ -207,6 +211,9 @@ std::variant<CliOptions, int> ParseArguments(const CommandLine& commandLine) {
   }
   if (list && (convert || options.gallery)) {
     return UsageError("--list writes nothing: no --convert or --gallery with it");
+  }
+  if (options.openGallery && !options.gallery) {
+    return UsageError("--open opens the gallery page: give --gallery with it");
   }
   if (toStdout && options.gallery) {
     return UsageError("--to-stdout writes the data alone: no --gallery with it");

@@ -16,9 +16,9 @@
 
 namespace korvalin::cli {
 
-std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSource& source,
-                            const Selection& selection, const CliOptions& options,
-                            const TerminalProgress::Columns& progressColumns, Report& report) {
+Extracted ExtractRecords(const std::filesystem::path& path, const PackageSource& source,
+                         const Selection& selection, const CliOptions& options,
+                         const TerminalProgress::Columns& progressColumns, Report& report) {
   const OutputPlace place = OutputPlaceFor(source, options);
   const std::filesystem::path folder = place.Folder();
   bool folderMade = false;
@@ -107,10 +107,10 @@ std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSour
   if (!any) {
     report.NoRecords();
   }
-  if (extrasWanted) {
-    extras.Finish();
+  if (!extrasWanted) {
+    return {files, std::nullopt};
   }
-  return files;
+  return {files, extras.Finish()};
 }
 
 }  // namespace korvalin::cli

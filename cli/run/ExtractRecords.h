@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "CliOptions.h"
 #include "PackageSources.h"
@@ -12,12 +13,19 @@
 
 namespace korvalin::cli {
 
+// What an extraction wrote: the count of the records' files, and where its
+// gallery page is, if it wrote one.
+struct Extracted {
+  std::int64_t files = 0;
+  std::optional<std::filesystem::path> galleryPage;
+};
+
 // Extracts the records `selection` takes from the package at `path` (the
 // source's own path, or where standard input was put), reporting each. With
 // `progressColumns` (the terminal's width) it draws a progress bar on
 // standard error. Throws ExtractError or RunError when it fails.
-std::int64_t ExtractRecords(const std::filesystem::path& path, const PackageSource& source,
-                            const Selection& selection, const CliOptions& options,
-                            const TerminalProgress::Columns& progressColumns, Report& report);
+Extracted ExtractRecords(const std::filesystem::path& path, const PackageSource& source,
+                         const Selection& selection, const CliOptions& options,
+                         const TerminalProgress::Columns& progressColumns, Report& report);
 
 }  // namespace korvalin::cli

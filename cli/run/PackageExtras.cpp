@@ -93,7 +93,7 @@ std::optional<std::string> PackageExtras::ConvertDrawing(const EmbeddedRecord& r
   return std::nullopt;
 }
 
-void PackageExtras::Finish() {
+std::optional<std::filesystem::path> PackageExtras::Finish() {
   if (limitReached_) {
     throw *limitReached_;
   }
@@ -101,12 +101,13 @@ void PackageExtras::Finish() {
     report_.Drawings(converted_, drawings_);
   }
   if (!galleryPage_ || items_.empty() || !output_) {
-    return;
+    return std::nullopt;
   }
   try {
     const std::string page = GalleryPage(report_.Package(), items_);
     if (const auto written = output_->Write(*galleryPage_, page)) {
       report_.GalleryWritten(*written, Shown(*written), page);
+      return folder_ / PathFromUtf8(*written);
     }
   } catch (const ExtractError& error) {
     if (error.GetKind() == ExtractError::Kind::outputLimitExceeded) {
@@ -114,6 +115,7 @@ void PackageExtras::Finish() {
     }
     report_.Warning("no gallery: " + WhyNot(error));
   }
+  return std::nullopt;
 }
 
 }  // namespace korvalin::cli

@@ -38,9 +38,10 @@ class PackageExtras {
   void Written(const EmbeddedRecord& record, const std::string& name, std::string_view type);
   void Kept(const EmbeddedRecord& record, const std::string& name, std::string_view type);
 
-  // After the run: the count of drawings and the gallery page. Throws the
-  // output limit's ExtractError when the extras went past it.
-  void Finish();
+  // After the run: the count of drawings and the gallery page. Returns where
+  // the page was written, if it was. Throws the output limit's ExtractError
+  // when the extras went past it.
+  std::optional<std::filesystem::path> Finish();
 
  private:
   std::optional<std::string> ConvertDrawing(const EmbeddedRecord& record, const std::string& name);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "OpenWithSystem.h"
 #include "OrderedOutput.h"
 #include "OutputPlace.h"
 #include "PackageSources.h"
@@ -23,17 +25,28 @@
 #include "RunPackage.h"
 #include "StopSignalWatch.h"
 #include "TerminalProgress.h"
+#include "Utf8Path.h"
 
 namespace korvalin::cli {
 namespace {
 
 constexpr int kFailed = 1;
 
-// Runs every package, `jobs` at a time; returns whether all succeeded.
-bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options, unsigned jobs,
-            OrderedOutput& output, const TerminalProgress::Columns& progressColumns) {
+// What the run of every package came to: whether all succeeded, and the
+// gallery page each wrote, in package order.
+struct RunOutcome {
+  bool allSucceeded = false;
+  std::vector<std::optional<std::filesystem::path>> galleryPages;
+};
+
+// Runs every package, `jobs` at a time.
+RunOutcome RunAll(const std::vector<PackageSource>& sources, const CliOptions& options,
+                  unsigned jobs, OrderedOutput& output,
+                  const TerminalProgress::Columns& progressColumns) {
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> allSucceeded = true;
+  // Each package's own element, written by the one thread that runs it.
+  std::vector<std::optional<std::filesystem::path>> galleryPages(sources.size());
   // What a package's run does not handle itself ends the whole run; it is
   // carried out of the helper threads and thrown again here.
   std::mutex failureMutex;
@@ -44,9 +57,11 @@ bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options
         if (options.stop != nullptr && options.stop->load()) {
           break;  // asked to stop: no package starts after that
         }
-        if (!RunPackage(sources[i], options, output, i, progressColumns)) {
+        PackageOutcome outcome = RunPackage(sources[i], options, output, i, progressColumns);
+        if (!outcome.succeeded) {
           allSucceeded = false;
         }
+        galleryPages[i] = std::move(outcome.galleryPage);
         output.Close(i);
       }
     } catch (...) {
@@ -68,7 +83,32 @@ bool RunAll(const std::vector<PackageSource>& sources, const CliOptions& options
   if (failure) {
     std::rethrow_exception(failure);
   }
-  return allSucceeded;
+  return {allSucceeded, std::move(galleryPages)};
+}
+
+// Opens each page with the system's program for it, until asked to stop;
+// returns whether all could be opened.
+bool OpenPages(const std::vector<std::optional<std::filesystem::path>>& pages,
+               const std::atomic<bool>& stop) {
+  bool allOpened = true;
+  for (const auto& page : pages) {
+    if (stop) {
+      break;
+    }
+    if (!page) {
+      continue;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*page, error);
+    const std::optional<std::string> failure =
+        error ? std::optional(error.message()) : OpenWithSystem(absolute);
+    if (failure && !stop) {  // an opener ended by the interrupt is no failure of its own
+      std::fprintf(stderr, "korvalin-cli: cannot open %s: %s\n",
+                   Printable(Utf8FromPath(*page)).c_str(), Printable(*failure).c_str());
+      allOpened = false;
+    }
+  }
+  return allOpened;
 }
 
 }  // namespace
@@ -128,10 +168,10 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
   }
 
   OrderedOutput output(stdout, stderr, sources.size());
-  bool allSucceeded = false;
+  RunOutcome outcome;
   try {
-    allSucceeded = RunAll(sources, runOptions, jobs, output,
-                          showProgress ? terminal.columns : TerminalProgress::Columns());
+    outcome = RunAll(sources, runOptions, jobs, output,
+                     showProgress ? terminal.columns : TerminalProgress::Columns());
   } catch (const RunInterrupted&) {
     // The run removed its unfinished file; what it finished stays.
   } catch (const std::exception& error) {
@@ -140,16 +180,25 @@ int RunCli(const CommandLine& commandLine, const Terminal& terminal) {
     std::fprintf(stderr, "korvalin-cli: %s\n", Printable(error.what()).c_str());
     return kFailed;
   }
-  if (interrupts.Requested()) {
+  const auto interrupted = [&interrupts] {
     std::fflush(stdout);
     std::fprintf(stderr, "korvalin-cli: interrupted by %s\n", interrupts.SignalName());
     return interrupts.ExitStatus();
+  };
+  if (interrupts.Requested()) {
+    return interrupted();
   }
   if (const auto error = output.OutError()) {
     ReportWriteError(*error);
     return kFailed;
   }
-  return allSucceeded && searchErrors.empty() ? 0 : kFailed;
+  std::fflush(stdout);  // the run's own lines before anything the opened program prints
+  const bool allOpened =
+      !options.openGallery || OpenPages(outcome.galleryPages, interrupts.Requested());
+  if (interrupts.Requested()) {
+    return interrupted();  // while a page was being opened: the files are all there
+  }
+  return outcome.allSucceeded && searchErrors.empty() && allOpened ? 0 : kFailed;
 }
 
 }  // namespace korvalin::cli

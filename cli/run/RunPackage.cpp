@@ -70,15 +70,15 @@ void ReportFailure(const ExtractError& error, const std::filesystem::path& path,
   report.Failed(error.what(), reason, detail);
 }
 
-std::int64_t Run(const std::filesystem::path& path, const PackageSource& source,
-                 const CliOptions& options, const TerminalProgress::Columns& progressColumns,
-                 Report& report) {
+Extracted Run(const std::filesystem::path& path, const PackageSource& source,
+              const CliOptions& options, const TerminalProgress::Columns& progressColumns,
+              Report& report) {
   const Selection selection(options.include, options.exclude);
   switch (options.mode) {
     case Mode::list:
-      return ListRecords(path, selection, report);
+      return {ListRecords(path, selection, report), std::nullopt};
     case Mode::toStdout:
-      return CopyRecordsToStdout(path, selection, options, report);
+      return {CopyRecordsToStdout(path, selection, options, report), std::nullopt};
     case Mode::extract:
       break;
   }
@@ -87,11 +87,12 @@ std::int64_t Run(const std::filesystem::path& path, const PackageSource& source,
 
 }  // namespace
 
-bool RunPackage(const PackageSource& source, const CliOptions& options, OrderedOutput& output,
-                std::size_t channel, const TerminalProgress::Columns& progressColumns) {
+PackageOutcome RunPackage(const PackageSource& source, const CliOptions& options,
+                          OrderedOutput& output, std::size_t channel,
+                          const TerminalProgress::Columns& progressColumns) {
   Report report(output, channel, source.shown, options);
   if (output.OutError()) {
-    return false;  // no package more once standard output has failed
+    return {};  // no package more once standard output has failed
   }
   std::optional<StandardInputPackage> standardInput;
   std::filesystem::path path = source.path;
@@ -99,11 +100,11 @@ bool RunPackage(const PackageSource& source, const CliOptions& options, OrderedO
     if (source.IsStandardInput()) {
       path = standardInput.emplace(options.stop).Path();
     }
-    const std::int64_t count = Run(path, source, options, progressColumns, report);
+    Extracted extracted = Run(path, source, options, progressColumns, report);
     if (options.mode != Mode::list) {
-      report.Extracted(count);
+      report.Extracted(extracted.files);
     }
-    return true;
+    return {true, std::move(extracted.galleryPage)};
   } catch (const ExtractError& error) {
     ReportFailure(error, path, report);
   } catch (const RunError& error) {
@@ -115,7 +116,7 @@ bool RunPackage(const PackageSource& source, const CliOptions& options, OrderedO
   } catch (const StdoutFailed&) {
     // Reported once, at the end of the whole run.
   }
-  return false;
+  return {};
 }
 
 }  // namespace korvalin::cli

@@ -7,7 +7,7 @@ _korvalin_cli() {
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
   local options='-o --output -d --subfolders -r --recursive -l --list --json
     -i --include -x --exclude -p --to-stdout -f --force -v --verbose
-    --on-conflict --max-output-ratio --convert --gallery -j --jobs -q --quiet -h --help
+    --on-conflict --max-output-ratio --convert --gallery --open -j --jobs -q --quiet -h --help
     --version'
   local IFS=$'\n'
   compopt -o filenames 2>/dev/null

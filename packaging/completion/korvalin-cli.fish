@@ -14,6 +14,7 @@ complete -c korvalin-cli -l on-conflict -x -a 'overwrite skip rename' -d 'When a
 complete -c korvalin-cli -l max-output-ratio -x -d 'Largest output, in package sizes'
 complete -c korvalin-cli -l convert -x -a 'svg' -d 'Also write each drawing as SVG'
 complete -c korvalin-cli -l gallery -d 'Also write an HTML page of the files'
+complete -c korvalin-cli -l open -d 'Open the HTML page once written'
 complete -c korvalin-cli -s j -l jobs -x -d 'Packages extracted at once'
 complete -c korvalin-cli -s q -l quiet -d 'No progress bar, Done. or Converted lines'
 complete -c korvalin-cli -s h -l help -d 'Print help and exit'

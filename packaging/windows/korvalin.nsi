@@ -1,8 +1,9 @@
 ; SPDX-License-Identifier: MIT
 ; The Windows installer: both programs for the current user (no
 ; administrator rights), a Start-menu entry, *.cil packages opening in the
-; window, which extracts them, korvalin-cli on the user's PATH, and an
-; uninstaller that takes all of it away.
+; window, which extracts them, an "Extract as pictures" command on their
+; menu, korvalin-cli on the user's PATH, and an uninstaller that takes all
+; of it away.
 ;
 ;   makensis -DVERSION=1.0.0.12 -DSTAGE=folder -DOUTFILE=setup.exe korvalin.nsi
 ; A 64-bit installer for 64-bit programs; it also runs where only 64-bit
@@ -19,6 +20,7 @@ ManifestDPIAware true
 
 !define APP "Korvalin"
 !define PROGID "Korvalin.Package"
+!define PICTURES_VERB "KorvalinExtractPictures"
 !define CLASSES "Software\Classes"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvalin"
 !define SHCNE_ASSOCCHANGED 0x08000000
@@ -73,6 +75,14 @@ Section "Korvalin"
   WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "Clip gallery package"
   WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" "$INSTDIR\korvalin.exe,0"
   WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\korvalin.exe" "%1"'
+  ; "Extract as pictures": the files into a folder beside the package, the
+  ; drawings also as SVG, and a page showing them, opened by korvalin-cli
+  ; itself. Explorer starts the command line as it is, no shell reads it:
+  ; a quoted "%1" is the package's path as one argument, whatever it holds.
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\${PICTURES_VERB}" "" "Extract as pictures"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\${PICTURES_VERB}" "Icon" "$INSTDIR\korvalin.exe,0"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\${PICTURES_VERB}\command" "" \
+    '"$INSTDIR\korvalin-cli.exe" --convert svg --gallery -d --open "%1"'
   System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i 0, p 0, p 0)'
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP}"
@@ -113,6 +123,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${APP}.lnk"
 
   ; .cil goes back to what it was, unless another program took it over since.
+  ; The file type's key holds its commands, "Extract as pictures" among them.
   DeleteRegKey HKCU "${CLASSES}\${PROGID}"
   DeleteRegValue HKCU "${CLASSES}\.cil\OpenWithProgids" "${PROGID}"
   DeleteRegKey /ifempty HKCU "${CLASSES}\.cil\OpenWithProgids"

@@ -350,6 +350,71 @@ INSTANTIATE_TEST_SUITE_P(Places, CliGalleryNameTest,
                          ::testing::Values(GalleryNameCase{{}, "out/Clip Art.html"},
                                            GalleryNameCase{{"-d"}, "out/Clip Art/index.html"}));
 
+// Names beyond ASCII, of the package and of its records, as a file manager
+// shows them: the drawing's SVG and the page carry the letters the package
+// stores (UTF-16 names on Windows, UTF-8 elsewhere), and the page shows the
+// drawing by its SVG and the photo as it is, both by links that reach them.
+struct NonAsciiCase {
+  std::vector<std::string> arguments;
+  std::string folder;  // where the files go
+  std::string page;
+
+  friend void PrintTo(const NonAsciiCase& c, std::ostream* os) { *os << c.page; }
+};
+
+class CliGalleryNonAsciiTest : public CliConvertTest,
+                               public ::testing::WithParamInterface<NonAsciiCase> {
+ protected:
+  std::string ReadUtf8(const std::string& name) const {
+    return testing::ReadWholeFile(work / PathFromUtf8(name));
+  }
+  bool ExistsUtf8(const std::string& name) const {
+    return std::filesystem::exists(work / PathFromUtf8(name));
+  }
+};
+
+TEST_P(CliGalleryNonAsciiTest, StoredNamesKeepTheirLetters) {
+  std::filesystem::create_directories(work / "pkgs");
+  PackageBuilder()
+      .Record(u"\u010c\u00e1p.wmf", PlaceableWmf())  // Čáp.wmf
+      .Record(u"Gr\u00fc\u00dfe.png", kPng)          // Grüße.png
+      .WriteTo(work / "pkgs" / PathFromUtf8("Kliparty \u017e.cil"));
+  std::vector<std::string> arguments{"--convert", "svg", "--gallery"};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  arguments.push_back("pkgs/Kliparty \u017e.cil");
+  const auto result = Cli(arguments);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("Converted 1 of 1 drawing to SVG.\n"), std::string::npos) << result.err;
+
+  const std::string folder = GetParam().folder + "/";
+  EXPECT_EQ(ReadUtf8(folder + "\u010c\u00e1p.wmf"), PlaceableWmf());
+  EXPECT_TRUE(LooksLikeSvg(ReadUtf8(folder + "\u010c\u00e1p.svg")));
+  EXPECT_EQ(ReadUtf8(folder + "Gr\u00fc\u00dfe.png"), kPng);
+  EXPECT_FALSE(ExistsUtf8(folder + "Gr\u00fc\u00dfe.svg"));
+
+  ASSERT_TRUE(ExistsUtf8(GetParam().page)) << GetParam().page;
+  const std::string page = ReadUtf8(GetParam().page);
+  for (const std::string expected : {
+           "Kliparty \u017e.cil</title>",
+           "<img src=\"./%C4%8C%C3%A1p.svg\"",
+           ">\u010c\u00e1p.wmf</a>",
+           "<img src=\"./Gr%C3%BC%C3%9Fe.png\"",
+           ">Gr\u00fc\u00dfe.png</a>",
+       }) {
+    EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, CliGalleryNonAsciiTest,
+                         ::testing::Values(NonAsciiCase{{}, "pkgs", "pkgs/Kliparty \u017e.html"},
+                                           NonAsciiCase{{"-d"},
+                                                        "pkgs/Kliparty \u017e",
+                                                        "pkgs/Kliparty \u017e/index.html"},
+                                           NonAsciiCase{{"-d", "-o", "out \u00e9"},
+                                                        "out \u00e9/Kliparty \u017e",
+                                                        "out \u00e9/Kliparty \u017e/index.html"}),
+                         [](const auto& test) { return "case" + std::to_string(test.index); });
+
 // The page shows every file: pictures (drawings by their SVG), sounds with a
 // player, the rest as links; names escaped and links percent-encoded; and
 // nothing it would fetch from elsewhere or run.

@@ -508,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--o", "a.cil"},
                   2,
                   "",
-                  "unknown option --o (did you mean --on-conflict or --output?)"},
+                  "unknown option --o (did you mean --on-conflict, --open or --output?)"},
         UsageCase{{"-o", "out", "--", "--ver"}, 1, "", "korvalin-cli: --ver: Cannot open file"},
         UsageCase{{"-"}, 2, "", "a package from standard input has no folder: give -o DIR"},
         UsageCase{{"-l", "-", "-"}, 2, "", "standard input (\"-\") can be read only once"},
@@ -528,6 +528,10 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   "--to-stdout writes the data alone: no --gallery with it"},
+        UsageCase{{"--convert", "svg", "--open", "a.cil"},
+                  2,
+                  "",
+                  "--open opens the gallery page: give --gallery with it"},
         UsageCase{{"-q", "missing.cil"}, 1, "", "korvalin-cli: missing.cil: Cannot open file "}));
 
 TEST_F(CliTest, HelpFitsEightyColumnsAndShowsNoInternals) {

@@ -82,6 +82,10 @@ grep -q korvalin-cli <<<"$gui_files" && fail "korvalin ships a korvalin-cli file
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
 [[ $cli_depends == *libstdc++6* && $cli_depends != *qt* ]] ||
   fail "korvalin-cli depends on: $cli_depends"
+# The desktop entry's "Extract as pictures" runs korvalin-cli of the same build.
+gui_depends=$(dpkg-deb -f "$gui_deb" Depends)
+[[ $gui_depends == *"korvalin-cli (= $(dpkg-deb -f "$cli_deb" Version))"* ]] ||
+  fail "korvalin depends on: $gui_depends"
 
 mkdir "$work/root"
 dpkg-deb -x "$cli_deb" "$work/root"

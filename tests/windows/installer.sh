@@ -4,16 +4,23 @@
 # checksums, a silent install (twice), the installed korvalin-cli.exe, also
 # by name from a new console through the user's PATH, the Start-menu entry
 # and the uninstall entry, a package opened with its file type's command (the
-# window extracts it and reports it), then a silent uninstall that leaves the
-# prefix as it found it: the user's own PATH entries as they were, and no
+# window extracts it and reports it), its "Extract as pictures" command run
+# for a package at a path that a shell would take apart (the pictures and
+# the page beside the package, the page handed to the program that opens
+# web pages), then a silent uninstall that leaves the prefix as it found it:
+# the user's own PATH entries as they were, no file type commands, and no
 # copy of the uninstaller in the temporary folder.
 #
-#   installer.sh SETUP_EXE READ_BOX_EXE MAKE_DEMO_EXE VERSION
+#   installer.sh SETUP_EXE READ_BOX_EXE MAKE_DEMO_EXE VERSION MAKE_PICTURE_PACKAGE_EXE
+#                RUN_VERB_EXE RECORD_OPEN_EXE
 set -euo pipefail
 setup=$1
 read_box=$(realpath "$2")
 make_demo=$(realpath "$3")
 version=$4
+make_pictures=$(realpath "$5")
+run_verb=$(realpath "$6")
+record_open=$(realpath "$7")
 
 if [[ ! -f $setup ]]; then
   echo "installer: $setup is not built (packaging/windows/build-packages.sh makes it)" >&2
@@ -105,6 +112,51 @@ command=$(registry_value "$classes\\Korvalin.Package\\shell\\open\\command" /ve)
 [[ $command == "\"$install_dir\\korvalin.exe\" \"%1\"" ]] || fail "*.cil opens with: $command"
 [[ $(registry_value "$classes\\.cil" /ve) == Korvalin.Package ]] || fail ".cil is not associated"
 
+# "Extract as pictures" on the package's menu: its command, run as Explorer
+# runs it (Explorer puts the path in place of %1 and starts the line as it
+# is), for a package at a path with spaces, "&", "^", "%" and letters beyond
+# ASCII, which no shell may read. The page goes to the program registered
+# for web pages: here a stand-in that records what it was given. (Wine's
+# file opener reads the machine's file types, so the stand-in is one.)
+pictures_verb=$classes\\Korvalin.Package\\shell\\KorvalinExtractPictures
+[[ $(registry_value "$pictures_verb" /ve) == "Extract as pictures" ]] ||
+  fail "the pictures command is named '$(registry_value "$pictures_verb" /ve)'"
+pictures_command=$(registry_value "$pictures_verb\\command" /ve)
+[[ $pictures_command == "\"$install_dir\\korvalin-cli.exe\" --convert svg --gallery -d --open \"%1\"" ]] ||
+  fail "Extract as pictures runs: $pictures_command"
+page_record=$work/opened-pages
+machine_classes='HKLM\Software\Classes'
+web_page_type=$(registry_value "$machine_classes\\.html" /ve || true)  # none in a bare prefix
+wine_run reg add "$machine_classes\\.html" /ve /d Korvalin.TestPage /f >/dev/null
+wine_run reg add "$machine_classes\\Korvalin.TestPage\\shell\\open\\command" /ve \
+  /d "\"$(wine_path "$record_open")\" \"$(wine_path "$page_record")\" \"%1\"" /f >/dev/null
+pictures_folder="$work/pkgs/Kliparty & spol ^ 100% done"
+pictures_package="$pictures_folder/Grüße & ž.cil"
+mkdir -p "$pictures_folder"
+wine_run "$make_pictures" "$(wine_path "$pictures_package")"
+wine_run "$run_verb" "$pictures_command" "$(wine_path "$pictures_package")" \
+  >"$work/pictures.log" 2>&1 || fail "Extract as pictures failed: $(cat "$work/pictures.log")"
+pictures="$pictures_folder/Grüße & ž"
+[[ -f $pictures/Čáp.wmf && -f $pictures/Grüße.png ]] ||
+  fail "Extract as pictures wrote no files beside the package: $(ls -R "$pictures_folder")"
+grep -q '</svg>' "$pictures/Čáp.svg" 2>/dev/null || fail "Extract as pictures wrote no SVG"
+for link in '<img src="./%C4%8C%C3%A1p.svg"' '<img src="./Gr%C3%BC%C3%9Fe.png"'; do
+  grep -qF "$link" "$pictures/index.html" 2>/dev/null || fail "the page lacks $link"
+done
+# The shell starts the page's program and returns: wait for its record.
+for _ in $(seq 200); do
+  [[ -s $page_record ]] && break
+  sleep 0.1
+done
+[[ $(tr -d '\r' <"$page_record" 2>/dev/null) == "$(wine_path "$pictures/index.html")" ]] ||
+  fail "the page opened was '$(cat "$page_record" 2>/dev/null)', not $(wine_path "$pictures/index.html")"
+wine_run reg delete "$machine_classes\\Korvalin.TestPage" /f >/dev/null
+if [[ -n $web_page_type ]]; then
+  wine_run reg add "$machine_classes\\.html" /ve /d "$web_page_type" /f >/dev/null
+else
+  wine_run reg delete "$machine_classes\\.html" /f >/dev/null
+fi
+
 # Opening a package runs the registered command with it. (Wine's own file
 # opener reads only the machine's file types, not the user's, so the command
 # is run here as Explorer would run it.)
@@ -141,4 +193,6 @@ diff -u "$work/before" "$work/after" >&2 || fail "the uninstall left the above b
 path=$(registry_value "$environment" /v Path)
 [[ $path == "$user_path" ]] || fail "after the uninstall, PATH is $path, not $user_path"
 [[ -z $(uninstaller_copies) ]] || fail "the uninstall left $(uninstaller_copies)"
+# Above all, no command on the menu of *.cil that runs a program now gone.
+! wine_run reg query "$pictures_verb" >/dev/null 2>&1 || fail "the uninstall left $pictures_verb"
 echo "installer: installed, opened a package, uninstalled without a trace"
