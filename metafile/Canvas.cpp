@@ -393,11 +393,25 @@ void Canvas::TextWithin(const std::optional<Box>& clipLogical, std::string utf8,
   state.clipBox = keptBox;
 }
 
+std::optional<PngImage> Canvas::Decode(const DibSource& source, std::optional<PixelRect> crop) {
+  const auto size = DibSize(source.info);
+  if (!size) {
+    return std::nullopt;
+  }
+  const auto pixels =
+      static_cast<unsigned long long>(size->width) * static_cast<unsigned long long>(size->height);
+  if (pixels > pixelsLeft_) {
+    return std::nullopt;
+  }
+  pixelsLeft_ -= static_cast<std::size_t>(pixels);
+  return DecodeDib(source, RoomLeft() / 4, crop);
+}
+
 void Canvas::Bitmap(const DibSource& source, std::optional<PixelRect> crop, const Box& logical) {
   if (recording_) {
     return;
   }
-  const auto image = DecodeDib(source, RoomLeft() / 4, crop);
+  const auto image = Decode(source, crop);
   if (!image) {
     return;
   }
@@ -408,7 +422,7 @@ void Canvas::Bitmap(const DibSource& source, std::optional<PixelRect> crop, cons
 
 Brush Canvas::PatternBrush(const DibSource& source) {
   Brush brush;
-  const auto image = DecodeDib(source, RoomLeft() / 4, std::nullopt);
+  const auto image = Decode(source, std::nullopt);
   if (!image) {
     brush.color = {128, 128, 128};
     return brush;

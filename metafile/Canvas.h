@@ -20,7 +20,7 @@ class Canvas {
   // `unitsPerPixel`: the output length of one device pixel, for the
   // thinnest lines and hatch cells.
   Canvas(std::size_t maxBytes, double unitsPerPixel)
-      : writer_(maxBytes), unitsPerPixel_(unitsPerPixel) {}
+      : writer_(maxBytes), unitsPerPixel_(unitsPerPixel), pixelsLeft_(maxBytes) {}
 
   DcState state;
   DcStack saved;
@@ -83,6 +83,9 @@ class Canvas {
   void Emit(const PathData& outputPath, PathPaint paint);
   std::string FillOf(const Brush& brush);
   PathData ToOutput(const PathData& logical) const;
+  // The bitmap in `source`, or nothing when it is malformed, too large for
+  // the room left, or past what the whole picture may decode.
+  std::optional<PngImage> Decode(const DibSource& source, std::optional<PixelRect> crop);
 
   SvgWriter writer_;
   double unitsPerPixel_;
@@ -90,6 +93,11 @@ class Canvas {
   bool recording_ = false;
   bool figureOpen_ = false;  // the path's last figure goes on from the current position
   PathData path_;            // output space
+  // Every bitmap decoded costs its whole size in pixels, however little of
+  // it is drawn (a run-length-encoded one is expanded whole), so the picture
+  // as a whole may decode no more pixels than its output may hold bytes:
+  // time stays linear in the input.
+  std::size_t pixelsLeft_;
 };
 
 }  // namespace korvalin::metafile

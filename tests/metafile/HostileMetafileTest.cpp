@@ -60,6 +60,18 @@ Bytes EmfHugeDib(std::int32_t width, std::int32_t height, std::uint32_t compress
   return body;
 }
 
+// An EMF STRETCHDIBITS drawing the 10 x 10 corner of a `width` x `height`
+// RLE8 bitmap whose data is nothing but "end of bitmap".
+Bytes EmfCroppedRleGap(std::int32_t width, std::int32_t height) {
+  Bytes dib = Dib(width, height, 8, {0}, Bytes{0x00, 0x01});
+  dib[16] = 1;  // BI_RLE8
+  Bytes body;
+  for (const std::uint32_t v : {0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 10u, 10u}) Put32(body, v);
+  for (const std::uint32_t v : {80u, 44u, 124u, 2u, 0u, 0x00CC0020u, 100u, 100u}) Put32(body, v);
+  body.insert(body.end(), dib.begin(), dib.end());
+  return body;
+}
+
 WmfBuilder ObjectChurn() {
   WmfBuilder b;
   for (int i = 0; i < 65535; ++i) b.Record(0x02FA, {0, 1, 0, 0, 0});  // CreatePenIndirect
@@ -216,6 +228,16 @@ std::vector<HostileCase> Cases() {
        ""},
       {"emf_rle_dib_claims_huge_size",
        [] { return EmfBuilder().RawRecord(81, EmfHugeDib(60000, 60000, 1, 64)).Build(); }, ""},
+      // Each record a few bytes long, each bitmap a large one that is all
+      // run-length-encoded gap, cropped to a corner: expanding every one
+      // whole would take time growing with the square of the input.
+      {"emf_many_cropped_rle_bitmaps",
+       [] {
+         EmfBuilder b;
+         for (int i = 0; i < 18000; ++i) b.RawRecord(81, EmfCroppedRleGap(4096, 9000));
+         return b.Build();
+       },
+       ""},
       {"emf_object_handles_everywhere",
        [] {
          EmfBuilder b;
