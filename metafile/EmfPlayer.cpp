@@ -11,6 +11,7 @@
 
 #include "ByteReader.h"
 #include "Canvas.h"
+#include "StopCheck.h"
 #include "TextEncoding.h"
 
 namespace korvalin::metafile {
@@ -106,7 +107,8 @@ struct EmfObject {
 
 class EmfPlayer {
  public:
-  EmfPlayer(ByteReader file, std::size_t maxBytes) : file_(file), canvas_(maxBytes, 1) {}
+  EmfPlayer(ByteReader file, std::size_t maxBytes, const std::atomic<bool>* stop)
+      : file_(file), canvas_(maxBytes, 1), stopCheck_(stop) {}
 
   std::string Play();
 
@@ -146,6 +148,7 @@ class EmfPlayer {
 
   ByteReader file_;
   Canvas canvas_;
+  StopCheck stopCheck_;
   std::unordered_map<std::uint32_t, EmfObject> objects_;
   Box bounds_, frame_;  // the header's, device pixels and 0.01 mm
   double pixelsPerMm_ = 96 / 25.4;
@@ -932,6 +935,7 @@ std::string EmfPlayer::Play() {
   ReadHeader();
   std::size_t at = 0;
   while (file_.Has(at, 8)) {
+    stopCheck_.BeforeRecord();
     const std::uint32_t type = file_.U32(at);
     const std::uint32_t size = file_.U32(at + 4);
     if (size < 8 || size % 4 != 0) {
@@ -956,8 +960,9 @@ std::string EmfPlayer::Play() {
 
 }  // namespace
 
-std::string ConvertEmf(std::span<const unsigned char> bytes, std::size_t maxBytes) {
-  return EmfPlayer(ByteReader(bytes), maxBytes).Play();
+std::string ConvertEmf(std::span<const unsigned char> bytes, std::size_t maxBytes,
+                       const std::atomic<bool>* stop) {
+  return EmfPlayer(ByteReader(bytes), maxBytes, stop).Play();
 }
 
 }  // namespace korvalin::metafile

@@ -37,7 +37,8 @@ std::optional<MetafileKind> DetectMetafile(std::span<const unsigned char> bytes)
   return std::nullopt;
 }
 
-std::string ConvertMetafileToSvg(std::span<const unsigned char> bytes) {
+std::string ConvertMetafileToSvg(std::span<const unsigned char> bytes,
+                                 const std::atomic<bool>* stop) {
   const auto kind = DetectMetafile(bytes);
   if (!kind) {
     throw MetafileError("not a metafile");
@@ -45,11 +46,11 @@ std::string ConvertMetafileToSvg(std::span<const unsigned char> bytes) {
   const std::size_t maxBytes = bytes.size() * kSvgSizeFactor + kSvgSizeAllowance;
   switch (*kind) {
     case MetafileKind::wmfPlaceable:
-      return metafile::ConvertWmf(bytes, true, maxBytes);
+      return metafile::ConvertWmf(bytes, true, maxBytes, stop);
     case MetafileKind::wmf:
-      return metafile::ConvertWmf(bytes, false, maxBytes);
+      return metafile::ConvertWmf(bytes, false, maxBytes, stop);
     case MetafileKind::emf:
-      return metafile::ConvertEmf(bytes, maxBytes);
+      return metafile::ConvertEmf(bytes, maxBytes, stop);
   }
   throw MetafileError("not a metafile");
 }

@@ -11,6 +11,7 @@
 // Records the converter does not know are skipped.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -39,8 +40,18 @@ inline bool IsMetafile(std::span<const unsigned char> bytes) {
   return DetectMetafile(bytes).has_value();
 }
 
-// The SVG document (UTF-8) for a metafile of any of the three kinds.
-std::string ConvertMetafileToSvg(std::span<const unsigned char> bytes);
+// Thrown instead of an SVG when the caller's stop flag was set during the
+// conversion.
+class MetafileStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "conversion stopped"; }
+};
+
+// The SVG document (UTF-8) for a metafile of any of the three kinds. When
+// `stop` becomes true, the conversion ends soon after by throwing
+// MetafileStopped.
+std::string ConvertMetafileToSvg(std::span<const unsigned char> bytes,
+                                 const std::atomic<bool>* stop = nullptr);
 
 // The SVG is at most this many times the input size plus kSvgSizeAllowance;
 // a picture that would give more throws MetafileError.

@@ -9,6 +9,7 @@
 #include "ByteReader.h"
 #include "Canvas.h"
 #include "ObjectTable.h"
+#include "StopCheck.h"
 #include "TextEncoding.h"
 
 namespace korvalin::metafile {
@@ -70,8 +71,8 @@ constexpr std::size_t kRecordHeader = 6;
 
 class WmfPlayer {
  public:
-  WmfPlayer(ByteReader file, bool placeable, std::size_t maxBytes)
-      : file_(file), placeable_(placeable), canvas_(maxBytes, 1) {}
+  WmfPlayer(ByteReader file, bool placeable, std::size_t maxBytes, const std::atomic<bool>* stop)
+      : file_(file), placeable_(placeable), canvas_(maxBytes, 1), stopCheck_(stop) {}
 
   std::string Play();
 
@@ -98,6 +99,7 @@ class WmfPlayer {
   ByteReader file_;
   bool placeable_;
   Canvas canvas_;
+  StopCheck stopCheck_;
   ObjectTable objects_;
   std::optional<Box> frame_;  // output space: the placeable box, or the first window drawn in
   double unitsPerInch_ = 96;
@@ -617,6 +619,7 @@ std::string WmfPlayer::Play() {
   std::size_t at = 0;
   ReadHeaders(at);
   while (file_.Has(at, kRecordHeader)) {
+    stopCheck_.BeforeRecord();
     const std::uint64_t words = file_.U32(at);
     const std::uint16_t function = file_.U16(at + 4);
     if (function == kEof) {
@@ -652,8 +655,9 @@ std::string WmfPlayer::Play() {
 
 }  // namespace
 
-std::string ConvertWmf(std::span<const unsigned char> bytes, bool placeable, std::size_t maxBytes) {
-  return WmfPlayer(ByteReader(bytes), placeable, maxBytes).Play();
+std::string ConvertWmf(std::span<const unsigned char> bytes, bool placeable, std::size_t maxBytes,
+                       const std::atomic<bool>* stop) {
+  return WmfPlayer(ByteReader(bytes), placeable, maxBytes, stop).Play();
 }
 
 }  // namespace korvalin::metafile

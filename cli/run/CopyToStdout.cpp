@@ -10,6 +10,7 @@
 #include "PathIdentity.h"
 #include "RecordData.h"
 #include "RunError.h"
+#include "RunInterrupted.h"
 
 namespace korvalin::cli {
 
@@ -36,11 +37,13 @@ std::int64_t CopyRecordsToStdout(const std::filesystem::path& path, const Select
     if (options.convertToSvg && IsDrawing(ContentTypeOf(reader.File(), *record))) {
       ++drawings;
       try {
-        const std::string svg = DrawingToSvg(reader.File(), *record);
+        const std::string svg = DrawingToSvg(reader.File(), *record, options.stop);
         budget.Spend(svg.size());
         report.Data(std::span(reinterpret_cast<const unsigned char*>(svg.data()), svg.size()));
         ++converted;
         ++count;
+      } catch (const MetafileStopped&) {
+        throw RunInterrupted();
       } catch (const MetafileError& error) {
         report.NotConverted(name, SvgNameFor(name), error.what());
       }

@@ -19,7 +19,8 @@ std::string SvgNameFor(const std::string& writtenName) {
   return writtenName.substr(0, stemEnd) + ".svg";
 }
 
-std::string DrawingToSvg(const PackageFile& package, const EmbeddedRecord& record) {
+std::string DrawingToSvg(const PackageFile& package, const EmbeddedRecord& record,
+                         const std::atomic<bool>* stop) {
   if (record.dataSize > kLargestDrawing) {
     throw MetafileError("larger than " + std::to_string(kLargestDrawing >> 20) +
                         " MiB, the most converted");
@@ -33,7 +34,7 @@ std::string DrawingToSvg(const PackageFile& package, const EmbeddedRecord& recor
   } catch (const ExtractError& error) {
     throw MetafileError(error.what());
   }
-  return ConvertMetafileToSvg(bytes);
+  return ConvertMetafileToSvg(bytes, stop);
 }
 
 }  // namespace korvalin::cli

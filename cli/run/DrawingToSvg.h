@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ bool IsDrawing(std::string_view type);
 std::string SvgNameFor(const std::string& writtenName);
 
 // The record's drawing as an SVG document. Throws MetafileError with the
-// reason when it cannot be converted.
-std::string DrawingToSvg(const PackageFile& package, const EmbeddedRecord& record);
+// reason when it cannot be converted, and MetafileStopped when `stop` (which
+// may be null) became true meanwhile.
+std::string DrawingToSvg(const PackageFile& package, const EmbeddedRecord& record,
+                         const std::atomic<bool>* stop);
 
 }  // namespace korvalin::cli

@@ -3,6 +3,7 @@
 
 #include "DrawingToSvg.h"
 #include "Metafile.h"
+#include "RunInterrupted.h"
 #include "Utf8Path.h"
 
 namespace korvalin::cli {
@@ -69,7 +70,12 @@ std::optional<std::string> PackageExtras::ConvertDrawing(const EmbeddedRecord& r
   }
   ++drawings_;
   try {
-    const std::string svg = DrawingToSvg(*package_, record);
+    const std::string svg = DrawingToSvg(*package_, record, options_.stop);
+    // A stop asked for while converting leaves the old SVG, if any, as it
+    // was; the run then ends as stopped.
+    if (options_.stop != nullptr && options_.stop->load()) {
+      throw RunInterrupted();
+    }
     const std::optional<std::string> written = output_->Write(svgName, svg);
     if (!written) {
       --drawings_;  // its SVG is there already, and stays
@@ -79,6 +85,8 @@ std::optional<std::string> PackageExtras::ConvertDrawing(const EmbeddedRecord& r
     ++converted_;
     report_.Converted(name, *written, Shown(*written), svg);
     return written;
+  } catch (const MetafileStopped&) {
+    throw RunInterrupted();
   } catch (const MetafileError& error) {
     report_.NotConverted(name, svgName, error.what());
   } catch (const ExtractError& error) {

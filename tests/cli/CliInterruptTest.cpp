@@ -154,8 +154,7 @@ TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
       EXPECT_EQ(testing::ReadWholeFile(folder / "err"), "");
       EXPECT_EQ(testing::ReadWholeFile(folder / "out" / "done.txt"), "hello");
       EXPECT_EQ(fs::file_size(folder / "out" / "large.bin"), std::uintmax_t{1} << 30);
-      EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()),
-                2);
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()), 2);
       return;
     }
     EXPECT_EQ(testing::ReadWholeFile(folder / "err"),
@@ -215,6 +214,73 @@ TEST(CliInterruptWhileReadingTest, StopsWaitingForStandardInput) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(testing::ReadWholeFile(folder / "err"), "korvalin-cli: interrupted by SIGINT\n");
   EXPECT_FALSE(fs::exists(folder / "out"));
+}
+
+// A plain WMF of a million short lines: a few seconds to convert.
+std::string ManyLinesWmf() {
+  std::string bytes;
+  const auto put16 = [&bytes](unsigned value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>((value >> 8) & 0xFF);
+  };
+  const auto put32 = [&put16](unsigned value) {
+    put16(value & 0xFFFF);
+    put16(value >> 16);
+  };
+  constexpr unsigned kLines = 1'000'000;
+  const unsigned words = 9 + 5 + kLines * 5 + 3;
+  put16(1), put16(9), put16(0x0300), put32(words), put16(0), put32(5), put16(0);
+  put32(5), put16(0x020C), put16(1000), put16(1000);  // the window's extent
+  for (unsigned i = 0; i < kLines; ++i) {
+    put32(5), put16(0x0213), put16(i % 1000), put16((i * 7) % 1000);  // a line to
+  }
+  put32(3), put16(0);
+  return bytes;
+}
+
+// Stopped while it converts a drawing, the run leaves the SVG that was
+// there before as it was, and ends as stopped.
+TEST(CliInterruptWhileConvertingTest, LeavesTheOldSvgAndExitsWithTheSignal) {
+  const TempFolder folder;
+  const std::string wmf = ManyLinesWmf();
+  PackageBuilder().Record(u"lines.wmf", wmf).WriteTo(folder / "p.cil");
+  fs::create_directory(folder / "out");
+  std::ofstream(folder / "out" / "lines.svg") << "old";
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string errPath = (folder / "err").string();
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string program = KORVALIN_CLI;
+  std::string quiet = "-q";
+  std::string convert = "--convert";
+  std::string svg = "svg";
+  std::string output = "-o";
+  std::string outFolder = (folder / "out").string();
+  std::string package = (folder / "p.cil").string();
+  char* argv[] = {program.data(), quiet.data(),     convert.data(), svg.data(),
+                  output.data(),  outFolder.data(), package.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // The drawing's own file is whole once the conversion begins.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::error_code error;
+  while (fs::file_size(folder / "out" / "lines.wmf", error) != wmf.size() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_EQ(testing::ReadWholeFile(folder / "err"), "korvalin-cli: interrupted by SIGTERM\n");
+  EXPECT_EQ(testing::ReadWholeFile(folder / "out" / "lines.svg"), "old");
+  EXPECT_EQ(testing::ReadWholeFile(folder / "out" / "lines.wmf"), wmf);
 }
 
 // Makes every later attempt of this process, and of what it runs, to start
