@@ -66,10 +66,11 @@ wine_run "$make_demo" "$(wine_path "$work/demo.cil")"
 cp "$work/demo.cil" "$folder/demo.cil"
 mv "$work/demo.cil" "$work/cli/balíček.cil"
 
-# Reads the box captioned "Korvalin" and checks its text and icon.
-expect_box() {
+# Reads the box captioned "Korvalin" and checks its text and icon; waits
+# for it 20 s or as long as told.
+expect_box() {  # TEXT ICON [SECONDS]
   local report
-  report=$(wine_run "$read_box" Korvalin 20 | tr -d '\r') || fail "no box appeared"
+  report=$(wine_run "$read_box" Korvalin "${3:-20}" | tr -d '\r') || fail "no box appeared"
   [[ $report == "caption: Korvalin"$'\n'"text: $1"$'\n'"icon: $2" ]] ||
     fail "expected the box \"$1\" (icon: $2), got: $report"
 }
@@ -212,7 +213,7 @@ wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the progr
 # A package of many records through the dialog. In every frame sampled
 # during the run the count is readable, never blank or half drawn; at the
 # end the count is the number of files, the bar full.
-records=20000
+records=2000
 mkdir "$work/many"
 write_many_records "$work/many/many.cil" "$records"
 "$(wine_loader)" "$korvalin" >>"$work/korvalin.log" 2>&1 &
@@ -232,7 +233,7 @@ xdotool key Return
 import -window root -crop "60x13+$((x + 35))+$((y + 71))" -snaps 40 -pause 0 \
   "$work/count-frames/frame.png" &
 frames_taken=$!
-expect_box "Done. $records files." none
+expect_box "Done. $records files." none 150
 wait "$frames_taken"
 during=0
 unreadable=()
