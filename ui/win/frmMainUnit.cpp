@@ -205,10 +205,23 @@ void TfrmMain::DrawProgress() {
     ::InvalidateRect(laMsg, nullptr, TRUE);
     SizeCountLabel(CountLabelWidth(text));
   }
-  if (position_ != drawnPosition_) {
+  // The bar draws itself at once on a new place, which costs as much as a
+  // file's writing: during a run, only a place that fills more of it.
+  const bool barGrows = !running_ || BarFill(position_) != BarFill(drawnPosition_);
+  if (position_ != drawnPosition_ && barGrows) {
     drawnPosition_ = position_;
     ::SendMessageW(PB, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
   }
+}
+
+// How many of the bar's pixel columns `position` fills.
+std::int64_t TfrmMain::BarFill(std::int32_t position) const {
+  if (maximum_ <= 0) {
+    return 0;
+  }
+  RECT bar{};
+  ::GetClientRect(PB, &bar);
+  return std::int64_t{position} * bar.right / maximum_;
 }
 
 // Only a new width moves the label: most counts are as wide as the last.

@@ -75,6 +75,7 @@ class TfrmMain : public korvalin::TExtractProgress {
   int CountLabelWidth(std::wstring_view text) const;
   void SizeCountLabel(int width);
   void DrawProgress();
+  std::int64_t BarFill(std::int32_t position) const;
   void ExtractPackage(const std::filesystem::path& package);
 
   HWND handle_ = nullptr;
