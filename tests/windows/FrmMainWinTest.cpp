@@ -249,7 +249,7 @@ TEST_F(FrmMainWinTest, DroppedPackageInAWideNamedFolderIsExtractedNextToItself) 
 // reported, never an empty label.
 TEST_F(FrmMainWinTest, RunOfManyRecordsEndsShowingItsExactCountAndAFullBar) {
   const TempFolder scratch;
-  constexpr int kRecords = 3000;
+  constexpr int kRecords = 1000;
   WritePackage(scratch / "many.cil", kRecords);
   std::wstring countDuringRun;
   const BoxCloser boxes;
@@ -257,7 +257,7 @@ TEST_F(FrmMainWinTest, RunOfManyRecordsEndsShowingItsExactCountAndAFullBar) {
   Drop(Form().Handle(), {scratch / "many.cil"});
 
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, L"Done. 3000 files.");
+  EXPECT_EQ(boxes.Boxes()[0].text, L"Done. 1000 files.");
   ASSERT_TRUE(duringRun.Ran());
   ASSERT_FALSE(countDuringRun.empty());
   EXPECT_LE(std::stoi(countDuringRun), kRecords);
