@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/lib/apt.sh
 . scripts/lib/apt.sh
 korvalin_apt_install cmake make binutils g++-mingw-w64-x86-64 wine64 googletest libcli11-dev \
-  nlohmann-json3-dev xvfb openbox xdotool x11-utils xclip nsis
+  nlohmann-json3-dev xvfb openbox xdotool x11-utils xclip nsis imagemagick tesseract-ocr \
+  tesseract-ocr-eng
 
 # A prefix of the build's own, for the build's demo package and the tests.
 export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all

@@ -244,6 +244,31 @@ TEST_F(FrmMainWinTest, DroppedPackageInAWideNamedFolderIsExtractedNextToItself) 
   EXPECT_NE(::IsWindowEnabled(Form().btStart), FALSE) << "the button is back on after the run";
 }
 
+// The run reports far more files than frames are drawn; what the window
+// shows at the end is still the last file's count and a full bar, and the
+// label is drawn. In the middle of the run, the count shown is one the run
+// reported, never an empty label.
+TEST_F(FrmMainWinTest, RunOfManyRecordsEndsShowingItsExactCountAndAFullBar) {
+  const TempFolder scratch;
+  constexpr int kRecords = 1000;
+  WritePackage(scratch / "many.cil", kRecords);
+  std::wstring countDuringRun;
+  const BoxCloser boxes;
+  const PostedCall duringRun([&] { countDuringRun = TextOf(Form().laMsg); });
+  Drop(Form().Handle(), {scratch / "many.cil"});
+
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, L"Done. 1000 files.");
+  ASSERT_TRUE(duringRun.Ran());
+  ASSERT_FALSE(countDuringRun.empty());
+  EXPECT_LE(std::stoi(countDuringRun), kRecords);
+  EXPECT_EQ(TextOf(Form().laMsg), std::to_wstring(kRecords));
+  EXPECT_EQ(::SendMessageW(Form().PB, PBM_GETPOS, 0, 0),
+            ::SendMessageW(Form().PB, PBM_GETRANGE, FALSE, 0));
+  RECT pending{};
+  EXPECT_EQ(::GetUpdateRect(Form().laMsg, &pending, FALSE), FALSE) << "the last count is drawn";
+}
+
 TEST_F(FrmMainWinTest, ButtonIsOffWhileARunGoesOnAndADropThenIsRefused) {
   const TempFolder scratch;
   WritePackage(scratch / "outer.cil", 3);

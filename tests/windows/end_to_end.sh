@@ -7,8 +7,10 @@
 # name that does not exist, typed into the dialog that opened in the
 # package's folder: the error box; Enter opens the dialog too. Then a package
 # named on the command line, and one whose path is markup, shown literally;
-# last, the client size at 144 DPI. The packages' folders and names are in
-# Czech and Japanese.
+# a package of many records, whose count is readable in every frame sampled
+# during the run and ends as the whole count beside a full bar; last, the
+# client size at 144 DPI. The packages' folders and names are in Czech and
+# Japanese.
 #
 #   end_to_end.sh KORVALIN_EXE READ_BOX_EXE MAKE_DEMO_EXE
 set -euo pipefail
@@ -16,7 +18,7 @@ korvalin=$(realpath "$1")
 read_box=$(realpath "$2")
 make_demo=$(realpath "$3")
 
-for tool in Xvfb openbox xdotool xwininfo xprop xclip; do
+for tool in Xvfb openbox xdotool xwininfo xprop xclip perl import convert tesseract; do
   command -v "$tool" >/dev/null || { echo "end_to_end: $tool is not installed" >&2; exit 1; }
 done
 # shellcheck source=SCRIPTDIR/../../scripts/lib/wine.sh
@@ -64,10 +66,11 @@ wine_run "$make_demo" "$(wine_path "$work/demo.cil")"
 cp "$work/demo.cil" "$folder/demo.cil"
 mv "$work/demo.cil" "$work/cli/balíček.cil"
 
-# Reads the box captioned "Korvalin" and checks its text and icon.
-expect_box() {
+# Reads the box captioned "Korvalin" and checks its text and icon; waits
+# for it 20 s or as long as told.
+expect_box() {  # TEXT ICON [SECONDS]
   local report
-  report=$(wine_run "$read_box" Korvalin 20 | tr -d '\r') || fail "no box appeared"
+  report=$(wine_run "$read_box" Korvalin "${3:-20}" | tr -d '\r') || fail "no box appeared"
   [[ $report == "caption: Korvalin"$'\n'"text: $1"$'\n'"icon: $2" ]] ||
     fail "expected the box \"$1\" (icon: $2), got: $report"
 }
@@ -99,6 +102,39 @@ main_window() {
     sleep 0.1
   done
   return 1
+}
+# The client area's top-left corner on the screen.
+client_origin() {  # WINDOW
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    END { print x, y }'
+}
+# A package of COUNT records clip00001.wmf onward, each holding its own
+# name, with filler before and between them.
+write_many_records() {  # PATH COUNT
+  perl -e '
+    my ($path, $count) = @ARGV;
+    open(my $out, ">:raw", $path) or die "$path: $!";
+    print $out " " x 64;
+    for my $i (1 .. $count) {
+      my $name = sprintf("clip%05d.wmf", $i);
+      (my $units = $name) =~ s/(.)/$1\0/g;
+      print $out "S\0P\0L\0", "\0" x 14, pack("V", length $name), $name, $units, "\0\0", "\0" x 16;
+    }
+    close($out) or die "$path: $!";' "$1" "$2"
+}
+# Whether a picture of the count shows digits: dark pixels, read as a number.
+# Prints the number.
+count_shown() {  # FILE
+  local dark text
+  dark=$(convert "$1" -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
+  ((dark >= 8)) || return 1
+  text=$(convert "$1" -resize 400% -colorspace Gray png:- |
+    tesseract - - --psm 7 -c tessedit_char_whitelist=0123456789 2>/dev/null | tr -d '[:space:]')
+  [[ $text =~ ^[0-9]+$ ]] && echo "$text"
+}
+# The colour of pixel X,Y of a picture.
+pixel() {  # FILE X Y
+  convert "$1" -format "%[pixel:p{$2,$3}]" info:
 }
 # Checks the demo's three files next to the package and nothing else.
 expect_demo_files() {
@@ -173,6 +209,61 @@ close_box "$main"
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers alt+F4
 wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+
+# A package of many records through the dialog. In every frame sampled
+# during the run the count is readable, never blank or half drawn; at the
+# end the count is the number of files, the bar full.
+records=2000
+mkdir "$work/many"
+write_many_records "$work/many/many.cil" "$records"
+"$(wine_loader)" "$korvalin" >>"$work/korvalin.log" 2>&1 &
+korvalin_pid=$!
+main=$(wine_wait_window '^Korvalin$') || fail "the window did not open for the many records"
+# In a corner, where the result box (centred on the screen) leaves the count
+# and the bar in view.
+xdotool windowmove --sync "$main" 40 40 >/dev/null 2>&1 || true
+sleep 0.5
+read -r x y < <(client_origin "$main")
+xdotool mousemove --window "$main" 122 44 click 1
+dialog=$(wine_wait_window '^Vyber soubor s kopií karty$') || fail "the file dialog did not open"
+xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+paste "$(wine_path "$work/many/many.cil")"
+mkdir "$work/count-frames"
+xdotool key Return
+import -window root -crop "60x13+$((x + 35))+$((y + 71))" -snaps 40 -pause 0 \
+  "$work/count-frames/frame.png" &
+frames_taken=$!
+expect_box "Done. $records files." none 150
+wait "$frames_taken"
+during=0
+unreadable=()
+for frame in "$work"/count-frames/*.png; do
+  if count=$(count_shown "$frame"); then
+    ((count > 0 && count < records)) && during=$((during + 1))
+  else
+    unreadable+=("$(basename "$frame")")
+  fi
+done
+((${#unreadable[@]} == 0)) ||
+  fail "the count was blank or unreadable in ${#unreadable[@]} of 40 frames: ${unreadable[*]}"
+((during >= 3)) || fail "only $during frames of the count were taken during the run"
+import -window root -crop "60x13+$((x + 35))+$((y + 71))" "$work/count-end.png"
+import -window root -crop "247x16+$((x + 6))+$((y + 87))" "$work/bar-end.png"
+import -window root -crop "4x4+$((x + 1))+$((y + 1))" "$work/face.png"
+count=$(count_shown "$work/count-end.png") || fail "the count is unreadable after the run"
+[[ $count == "$records" ]] || fail "after the run the count shows $count, not $records"
+# Full: its last column inside the frame is filled as its first is, with a
+# colour that is not the window's.
+filled=$(pixel "$work/bar-end.png" 3 8)
+[[ $filled != "$(pixel "$work/face.png" 1 1)" ]] || fail "the bar is empty after the run"
+[[ $(pixel "$work/bar-end.png" 243 8) == "$filled" ]] || fail "the bar is not full after the run"
+close_box "$main"
+[[ $(find "$work/many" -name 'clip*.wmf' | wc -l) == "$records" ]] ||
+  fail "the many records were not all written"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+wine_wait_exit "$korvalin_pid" || fail "closing the window did not end the program"
+echo "end_to_end: the count was readable in all 40 frames, $during of them during the run"
 
 # At 144 DPI (150 %) the form is laid out half as large again.
 desktop='HKCU\Control Panel\Desktop'

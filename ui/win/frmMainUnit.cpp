@@ -11,6 +11,7 @@
 
 #include "MessageBoxes.h"
 #include "MessageLoop.h"
+#include "RefreshInterval.h"
 #include "TApplication.h"
 #include "WideText.h"
 #include "WindowRun.h"
@@ -32,9 +33,6 @@ constexpr RECT kProgressBar{6, 87, 6 + 247, 87 + 16};
 constexpr int kStartButtonId = 1;
 // What a screen reader says for the bar, which shows no text of its own.
 constexpr const wchar_t* kProgressName = L"Progress";
-// During a run, the window is drawn at most this often: about once per
-// refresh of a 60 Hz screen.
-constexpr std::chrono::milliseconds kFrameInterval{16};
 // Posted by ExtractOnceShown, handled once the message loop runs.
 constexpr UINT kExtractOnceShownMessage = WM_APP + 1;
 
@@ -131,6 +129,7 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   struct RunScope {
     explicit RunScope(TfrmMain& window) : window_(window) {
       window_.running_ = true;
+      window_.frameInterval_ = RefreshInterval(window_.handle_);
       window_.sessionEnd_->RunStarted();
       ::EnableWindow(window_.btStart, FALSE);
     }
@@ -140,6 +139,10 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
       if (window_.handle_ == nullptr) {
         return;
       }
+      // The run's last count and place, drawn now rather than with a frame
+      // that might not come before the result box.
+      window_.DrawProgress();
+      ::UpdateWindow(window_.handle_);
       ::EnableWindow(window_.btStart, TRUE);
       if (::GetFocus() == nullptr && ::GetActiveWindow() == window_.handle_) {
         ::SetFocus(window_.btStart);  // disabling it took the focus away
@@ -165,24 +168,60 @@ void TfrmMain::ExtractPackage(const std::filesystem::path& package) {
   ShowResultBox(handle_, *count);
 }
 
-void TfrmMain::SetMaximum(std::int32_t maximum) { ::SendMessageW(PB, PBM_SETRANGE32, 0, maximum); }
+void TfrmMain::SetMaximum(std::int32_t maximum) {
+  maximum_ = maximum;
+  ::SendMessageW(PB, PBM_SETRANGE32, 0, maximum);
+  // The bar keeps its place within the new range.
+  drawnPosition_ = static_cast<std::int32_t>(::SendMessageW(PB, PBM_GETPOS, 0, 0));
+}
 
+// During a run, the count and the bar take their new values only when a
+// frame is due (PumpEvents), and at the run's end; outside one, at once.
 void TfrmMain::SetProgress(std::int32_t position) {
-  ::SendMessageW(PB, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  position_ = position;
+  if (!running_) {
+    DrawProgress();
+  }
 }
 
-void TfrmMain::FillProgress() {
-  const LRESULT maximum = ::SendMessageW(PB, PBM_GETRANGE, FALSE, 0);
-  ::SendMessageW(PB, PBM_SETPOS, static_cast<WPARAM>(maximum), 0);
-}
+void TfrmMain::FillProgress() { SetProgress(maximum_); }
 
 void TfrmMain::ShowCount(std::int32_t count) {
-  // The text at once, for anyone who reads it; its pixels with the next
-  // frame. (The label's own handler would draw it right away.)
-  const std::wstring text = std::to_wstring(count);
-  ::DefWindowProcW(laMsg, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  ::InvalidateRect(laMsg, nullptr, TRUE);
-  SizeCountLabel(CountLabelWidth(text));
+  count_ = count;
+  if (!running_) {
+    DrawProgress();
+  }
+}
+
+// Only what changed since the last frame: a new text and its width, a new
+// place of the bar.
+void TfrmMain::DrawProgress() {
+  if (count_ != drawnCount_) {
+    drawnCount_ = count_;
+    // The label's own handler would draw the text right away; its pixels
+    // come with the next paint instead, the whole new text at once.
+    const std::wstring text = std::to_wstring(count_);
+    ::DefWindowProcW(laMsg, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    ::InvalidateRect(laMsg, nullptr, TRUE);
+    SizeCountLabel(CountLabelWidth(text));
+  }
+  // The bar draws itself at once on a new place, which costs as much as a
+  // file's writing: during a run, only a place that fills more of it.
+  const bool barGrows = !running_ || BarFill(position_) != BarFill(drawnPosition_);
+  if (position_ != drawnPosition_ && barGrows) {
+    drawnPosition_ = position_;
+    ::SendMessageW(PB, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
+  }
+}
+
+// How many of the bar's pixel columns `position` fills.
+std::int64_t TfrmMain::BarFill(std::int32_t position) const {
+  if (maximum_ <= 0) {
+    return 0;
+  }
+  RECT bar{};
+  ::GetClientRect(PB, &bar);
+  return std::int64_t{position} * bar.right / maximum_;
 }
 
 // Only a new width moves the label: most counts are as wide as the last.
@@ -201,9 +240,10 @@ void TfrmMain::PumpEvents() {
   // Between frames, everything but drawing: input, posted and sent
   // messages. What was changed meanwhile is drawn together with the next.
   const auto now = std::chrono::steady_clock::now();
-  const bool frameDue = now - lastFrame_ >= kFrameInterval;
+  const bool frameDue = now - lastFrame_ >= frameInterval_;
   if (frameDue) {
     lastFrame_ = now;
+    DrawProgress();
   }
   const UINT removal =
       frameDue ? PM_REMOVE : PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
@@ -334,8 +374,8 @@ void TfrmMain::CreateComponents() {
   laMsg = CreateControl(handle_, WC_STATICW, L"0", SS_LEFT | SS_NOPREFIX);
   // The bar shows no text; its window text is the name a screen reader says.
   PB = CreateControl(handle_, PROGRESS_CLASSW, kProgressName, WS_TABSTOP | PBS_SMOOTH);
-  ::SendMessageW(PB, PBM_SETRANGE32, 0, 100);
-  ::SendMessageW(PB, PBM_SETPOS, 0, 0);
+  ::SendMessageW(PB, PBM_SETRANGE32, 0, maximum_);
+  ::SendMessageW(PB, PBM_SETPOS, static_cast<WPARAM>(drawnPosition_), 0);
 }
 
 void TfrmMain::ApplyFonts() {

@@ -49,9 +49,9 @@ class TfrmMain : public korvalin::TExtractProgress {
   void SetProgress(std::int32_t position) override;
   void FillProgress() override;
   void ShowCount(std::int32_t count) override;
-  // Handles every pending message, and draws the window once a frame is due
-  // (at most once per screen refresh); stops the run when the window was
-  // closed meanwhile.
+  // Handles every pending message, and shows the last count and place and
+  // draws the window once a frame is due (at most once per refresh of the
+  // screen); stops the run when the window was closed meanwhile.
   void PumpEvents() override;
 
  private:
@@ -74,6 +74,8 @@ class TfrmMain : public korvalin::TExtractProgress {
   void PlaceComponents(int clientWidth, int clientHeight);
   int CountLabelWidth(std::wstring_view text) const;
   void SizeCountLabel(int width);
+  void DrawProgress();
+  std::int64_t BarFill(std::int32_t position) const;
   void ExtractPackage(const std::filesystem::path& package);
 
   HWND handle_ = nullptr;
@@ -88,5 +90,12 @@ class TfrmMain : public korvalin::TExtractProgress {
   bool closeRequested_ = false;
   // Stops a run, and then the program, when the user's session ends.
   std::unique_ptr<SessionEndWatch> sessionEnd_;
+  // What the run reported last, and what the window shows of it.
+  std::int32_t maximum_ = 100;
+  std::int32_t position_ = 0;
+  std::int32_t count_ = 0;
+  std::int32_t drawnPosition_ = 0;
+  std::int32_t drawnCount_ = 0;
+  std::chrono::steady_clock::duration frameInterval_ = std::chrono::milliseconds(16);
   std::chrono::steady_clock::time_point lastFrame_;
 };
