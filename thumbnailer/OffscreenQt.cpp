@@ -22,9 +22,21 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
   }
 }
 
+// Qt looks into the session's runtime folder as it starts and, when the
+// session names none (XDG_RUNTIME_DIR), makes one of its own under TMPDIR,
+// which would outlive the program. The thumbnailer uses no temporary
+// folder, so a TMPDIR under which no folder can be made is harmless, and
+// keeps Qt from making one.
+void KeepQtFromMakingARuntimeFolder() {
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    qputenv("TMPDIR", "/dev/null");
+  }
+}
+
 }  // namespace
 
 void PrepareOffscreenQt() {
+  KeepQtFromMakingARuntimeFolder();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Settings from the desktop would start its theme's libraries, which may
   // keep caches in the user's home.

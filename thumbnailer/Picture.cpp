@@ -8,8 +8,7 @@ bool IsMetafileType(const std::string& type) {
 }
 
 bool IsDrawnType(const std::string& type) {
-  return IsMetafileType(type) || type == "gif" || type == "jpeg" || type == "png" ||
-         type == "bmp";
+  return IsMetafileType(type) || type == "gif" || type == "jpeg" || type == "png" || type == "bmp";
 }
 
 }  // namespace korvalin::thumbnailer

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Metafile.h"
+#include "ThumbnailLimits.h"
 
 namespace korvalin::thumbnailer {
 namespace {
@@ -71,6 +72,10 @@ QImage ReadImage(const Picture& picture, int side) {
   if (!full.isValid() || full.isEmpty()) {
     throw PictureError("not a readable " + picture.type + " image");
   }
+  if (qint64{full.width()} * full.height() > kLargestImagePixels) {
+    throw PictureError("an image of more than " + std::to_string(kLargestImagePixels >> 20) +
+                       " million pixels");
+  }
   QSize wanted = full;
   if (full.width() > side || full.height() > side) {
     wanted = FittedSize(full, side);
@@ -82,8 +87,8 @@ QImage ReadImage(const Picture& picture, int side) {
   }
   // A rotated JPEG comes out turned; fit what came out.
   if (image.width() > side || image.height() > side) {
-    image = image.scaled(FittedSize(image.size(), side), Qt::KeepAspectRatio,
-                         Qt::SmoothTransformation);
+    image =
+        image.scaled(FittedSize(image.size(), side), Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

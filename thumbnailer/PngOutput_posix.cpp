@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "PngOutput.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "PngOutput.h"
 
 namespace korvalin::thumbnailer {
 namespace {

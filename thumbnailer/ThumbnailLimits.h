@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +21,9 @@ inline constexpr int kPicturesShown = 4;
 inline constexpr std::uint64_t kLargestDrawing = std::uint64_t{2} << 20;
 // The largest GIF, JPEG, PNG or BMP read.
 inline constexpr std::uint64_t kLargestImage = std::uint64_t{16} << 20;
+// The most pixels an image may declare: Qt decodes a large one row by row
+// into its thumbnail, in little memory but in time that grows with them.
+inline constexpr qint64 kLargestImagePixels = qint64{64} << 20;
 // The most memory Qt may take for one decoded image, in MiB
 // (QImageReader::setAllocationLimit).
 inline constexpr int kImageAllocationMiB = 128;

@@ -7,6 +7,7 @@
 
 #include "DrawThumbnail.h"
 #include "OffscreenQt.h"
+#include "QuietStandardError.h"
 #include "ThumbnailArguments.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,12 @@ int main(int argc, char** argv) {
   PrepareOffscreenQt();
   const QGuiApplication application(argc, argv);
   LimitImageMemory();
-  if (const std::optional<std::string> failure = DrawThumbnail(*outcome.thumbnail)) {
+  std::optional<std::string> failure;
+  {
+    const QuietStandardError quiet;
+    failure = DrawThumbnail(*outcome.thumbnail);
+  }
+  if (failure) {
     std::fprintf(stderr, "korvalin-thumbnailer: %s\n", failure->c_str());
     return 1;
   }
