@@ -24,11 +24,12 @@ before=$(cd "$work" && find home tmp | sort)
 
 for input in pictures.cil red.wmf empty.cil; do
   env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR="$work/tmp" \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
     "$thumbnailer" -s 128 "$work/in/$input" "$work/out/$input.png" 2>/dev/null || true
 done
 
 after=$(cd "$work" && find home tmp | sort)
 [[ $after == "$before" ]] || fail "left behind: $(comm -13 <(echo "$before") <(echo "$after"))"
-entries=$(ls -A "$work/out" | tr '\n' ' ')
+entries=$(find "$work/out" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')
 [[ $entries == "pictures.cil.png red.wmf.png " ]] || fail "the output folder holds: $entries"
 exit $status

@@ -29,6 +29,10 @@ sandbox=(bwrap --ro-bind /usr /usr --symlink usr/lib /lib --symlink usr/lib64 /l
   --ro-bind-try /var/cache/fontconfig /var/cache/fontconfig
   --proc /proc --dev /dev --chdir / --unshare-all --die-with-parent --new-session
   --clearenv --setenv PATH /usr/bin)
+# A sanitizer build's settings are the test's, not the desktop's: they pass.
+for variable in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  [[ -z ${!variable:-} ]] || sandbox+=(--setenv "$variable" "${!variable}")
+done
 if ! "${sandbox[@]}" --remount-ro / /usr/bin/true 2>"$work/bwrap.err"; then
   echo "SKIPPED: bubblewrap cannot make a sandbox here: $(head -n 1 "$work/bwrap.err")"
   exit 77
