@@ -57,7 +57,10 @@ void ForEachInputPicture(const std::filesystem::path& input,
     }
     ForEachPackagePicture(file, take);
   } catch (const ExtractError& error) {
-    std::string reason = error.what();
+    // The path is said already, ahead of the reason.
+    std::string reason = error.GetKind() == ExtractError::Kind::cannotOpenFile
+                             ? "cannot be read as a file"
+                             : error.what();
     if (error.Reason()) {
       reason += ": " + error.Reason().message();
     }
