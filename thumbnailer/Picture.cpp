@@ -8,7 +8,8 @@ bool IsMetafileType(const std::string& type) {
 }
 
 bool IsDrawnType(const std::string& type) {
-  return IsMetafileType(type) || type == "gif" || type == "jpeg" || type == "png" || type == "bmp";
+  return IsMetafileType(type) || type == "gif" || type == "jpeg" || type == "png" ||
+         type == "bmp" || type == "dib";
 }
 
 }  // namespace korvalin::thumbnailer

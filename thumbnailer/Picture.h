@@ -7,7 +7,8 @@
 namespace korvalin::thumbnailer {
 
 // A picture's bytes, as read from the input, and its content type: "wmf",
-// "wmf-placeable", "emf", "gif", "jpeg", "png" or "bmp".
+// "wmf-placeable", "emf", "gif", "jpeg", "png", "bmp" or "dib" (a clipboard
+// bitmap: a BMP without its file header).
 struct Picture {
   std::string type;
   std::vector<unsigned char> bytes;

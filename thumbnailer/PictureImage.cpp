@@ -8,7 +8,9 @@
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "DibAsBmp.h"
 #include "Metafile.h"
 #include "ThumbnailLimits.h"
 
@@ -62,11 +64,23 @@ QImage DrawMetafile(const Picture& picture, int side) {
   return image;
 }
 
+// The bytes Qt reads, and the format it reads them as.
+std::pair<QByteArray, QByteArray> ReadableImage(const Picture& picture) {
+  if (picture.type != "dib") {
+    return {AsByteArray(picture.bytes), QByteArray::fromStdString(picture.type)};
+  }
+  const auto bmp = DibAsBmp(picture.bytes);
+  if (!bmp) {
+    throw PictureError("not a readable clipboard bitmap");
+  }
+  return {AsByteArray(*bmp), QByteArrayLiteral("bmp")};
+}
+
 QImage ReadImage(const Picture& picture, int side) {
-  QByteArray data = AsByteArray(picture.bytes);
+  auto [data, format] = ReadableImage(picture);
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, QByteArray::fromStdString(picture.type));
+  QImageReader reader(&buffer, format);
   reader.setAutoTransform(true);
   const QSize full = reader.size();
   if (!full.isValid() || full.isEmpty()) {

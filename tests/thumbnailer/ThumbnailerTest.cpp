@@ -44,6 +44,20 @@ std::string FilledImage(int width, int height, QColor colour, const char* format
 std::string BluePng() { return FilledImage(40, 20, Qt::blue, "PNG"); }
 std::string YellowBmp() { return FilledImage(30, 30, Qt::yellow, "BMP"); }
 
+// Clipboard bitmaps of 16 x 16: one of 24 bits a pixel, and one of 8 with
+// a colour table of two entries.
+std::string CyanTrueColourDib() {
+  testing::Bytes rows;
+  for (int i = 0; i < 16 * 16; ++i) {
+    rows.insert(rows.end(), {0xFF, 0xFF, 0x00});  // blue, green, red
+  }
+  return testing::AsText(testing::Dib(16, 16, 24, {}, rows));
+}
+std::string MagentaPaletteDib() {
+  return testing::AsText(
+      testing::Dib(16, 16, 8, {0x00000000, 0x00FF00FF}, testing::Bytes(16 * 16, 1)));
+}
+
 std::uint32_t Crc32(std::string_view bytes) {
   std::uint32_t crc = 0xFFFFFFFF;
   for (const char byte : bytes) {
@@ -188,6 +202,13 @@ const std::vector<ThumbnailCase> kCases = {
        });
      },
      128, ExpectedThumbnail{{Qt::red, Qt::blue}, QSize(128, 62)}},
+    {"ClipboardBitmaps",
+     [] {
+       return Package([](PackageBuilder& p) {
+         p.Record(u"cyan.bmp", CyanTrueColourDib()).Record(u"magenta.bmp", MagentaPaletteDib());
+       });
+     },
+     128, ExpectedThumbnail{{Qt::cyan, Qt::magenta}, QSize(128, 62)}},
     {"PlaceableWmfKeepsItsProportions", RedPlaceableWmf, 128,
      ExpectedThumbnail{{Qt::red}, QSize(128, 64)}},
     {"EmfKeepsItsProportions", GreenEmf, 256,
