@@ -86,7 +86,7 @@ QImage ReadImage(const Picture& picture, int side) {
   if (!full.isValid() || full.isEmpty()) {
     throw PictureError("not a readable " + picture.type + " image");
   }
-  if (qint64{full.width()} * full.height() > kLargestImagePixels) {
+  if (std::int64_t{full.width()} * full.height() > kLargestImagePixels) {
     throw PictureError("an image of more than " + std::to_string(kLargestImagePixels >> 20) +
                        " million pixels");
   }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,7 +22,7 @@ inline constexpr std::uint64_t kLargestDrawing = std::uint64_t{2} << 20;
 inline constexpr std::uint64_t kLargestImage = std::uint64_t{16} << 20;
 // The most pixels an image may declare: Qt decodes a large one row by row
 // into its thumbnail, in little memory but in time that grows with them.
-inline constexpr qint64 kLargestImagePixels = qint64{64} << 20;
+inline constexpr std::int64_t kLargestImagePixels = std::int64_t{64} << 20;
 // The most memory Qt may take for one decoded image, in MiB
 // (QImageReader::setAllocationLimit).
 inline constexpr int kImageAllocationMiB = 128;
