@@ -12,17 +12,18 @@ cd "$(dirname "$0")/.."
 # finds none: the window's test checks that it does not), and the tools that
 # make and check the man pages, icons and Debian packages and that open a
 # package the way a desktop does. AT-SPI and its Python bindings let a test
-# read the window as a screen reader does.
+# read the window as a screen reader does; bubblewrap runs the thumbnailer
+# in the sandbox a file manager gives it.
 korvalin_apt_install \
   cmake make g++ pkg-config \
-  libcli11-dev nlohmann-json3-dev nettle-dev libutf8proc-dev qt6-base-dev libqt6svg6 qt6-gtk-platformtheme \
+  libcli11-dev nlohmann-json3-dev nettle-dev libutf8proc-dev qt6-base-dev qt6-svg-dev libqt6svg6 qt6-gtk-platformtheme \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool openbox wmctrl x11-utils imagemagick tesseract-ocr tesseract-ocr-eng \
   dbus-daemon dbus-x11 at-spi2-core python3-pyatspi \
   fonts-dejavu-core fonts-liberation2 tmux \
   scdoc librsvg2-bin libxml2-utils zlib1g-dev man-db file \
   desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils mailcap \
-  libfile-mimeinfo-perl \
+  libfile-mimeinfo-perl bubblewrap \
   dpkg-dev debhelper lintian devscripts
 
 # shellcheck disable=SC2086 # word splitting of the extra arguments is wanted

@@ -74,6 +74,8 @@ for file in /usr/bin/korvalin /usr/share/man/man1/korvalin.1.gz \
   /usr/share/mime/packages/io.github.korvalin.Korvalin.xml \
   /usr/share/icons/hicolor/scalable/apps/korvalin.svg \
   /usr/share/icons/hicolor/256x256/apps/korvalin.png \
+  /usr/bin/korvalin-thumbnailer /usr/share/man/man1/korvalin-thumbnailer.1.gz \
+  /usr/share/thumbnailers/korvalin.thumbnailer \
   /usr/share/doc/korvalin/copyright /usr/share/doc/korvalin/changelog.Debian.gz \
   /usr/share/doc/korvalin/changelog.gz /usr/lib/mime/packages/korvalin; do
   grep -qx "$file" <<<"$gui_files" || fail "not in korvalin: $file"
@@ -153,6 +155,17 @@ printed=$(HOME=$work/home XDG_RUNTIME_DIR='' DISPLAY='' WAYLAND_DISPLAY='' \
   timeout 20 "$work/root/usr/bin/korvalin" --version 2>"$work/korvalin.err") || gui_status=$?
 [[ $gui_status -eq 0 && $printed == "korvalin $version" ]] ||
   fail "installed korvalin --version: status $gui_status, '$printed' $(cat "$work/korvalin.err")"
+
+# The thumbnailer needs no display either: a package without pictures is
+# one line of reason and exit status 1.
+printed=$(DISPLAY='' WAYLAND_DISPLAY='' timeout 20 "$work/root/usr/bin/korvalin-thumbnailer" --version)
+[[ $printed == "korvalin-thumbnailer $version" ]] ||
+  fail "installed korvalin-thumbnailer --version says '$printed'"
+thumbnail_status=0
+DISPLAY='' WAYLAND_DISPLAY='' timeout 20 "$work/root/usr/bin/korvalin-thumbnailer" -s 128 \
+  "$work/demo.cil" "$work/demo.png" 2>"$work/thumbnailer.err" || thumbnail_status=$?
+[[ $thumbnail_status -eq 1 && $(wc -l <"$work/thumbnailer.err") -eq 1 && ! -e $work/demo.png ]] ||
+  fail "installed korvalin-thumbnailer on the demo: status $thumbnail_status, $(cat "$work/thumbnailer.err")"
 
 dpkg-deb -f "$cli_deb" Package Version Depends
 dpkg-deb -f "$gui_deb" Package Version Depends

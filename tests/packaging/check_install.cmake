@@ -25,7 +25,10 @@ if(WITH_GUI)
     share/applications/io.github.korvalin.Korvalin.desktop
     share/metainfo/io.github.korvalin.Korvalin.metainfo.xml
     share/mime/packages/io.github.korvalin.Korvalin.xml
-    share/icons/hicolor/scalable/apps/korvalin.svg)
+    share/icons/hicolor/scalable/apps/korvalin.svg
+    bin/korvalin-thumbnailer
+    share/man/man1/korvalin-thumbnailer.1
+    share/thumbnailers/korvalin.thumbnailer)
   foreach(size 16 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/korvalin.png)
   endforeach()

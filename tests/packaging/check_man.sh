@@ -10,7 +10,8 @@ cli=$1
 man_folder=$2
 status=0
 
-for page in "$man_folder"/korvalin-cli.1 "$man_folder"/korvalin.1; do
+for page in "$man_folder"/korvalin-cli.1 "$man_folder"/korvalin.1 \
+  "$man_folder"/korvalin-thumbnailer.1; do
   [[ -f $page ]] || { echo "no man page $page"; status=1; continue; }
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || { echo "$page: $warnings"; status=1; }
