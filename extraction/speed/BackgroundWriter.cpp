@@ -15,8 +15,11 @@ namespace {
 // keep both threads busy across a few large files, little enough that memory
 // stays small and a stop or a failure has little to undo.
 constexpr std::size_t kMostBytesQueued = std::size_t{2} << 20;
-// Records written on the run's thread before the second one starts.
+// Records written on the run's thread before the second one starts, unless
+// one large enough to be worth a thread of its own comes first: while the
+// system copies it, the run searches on through its data.
 constexpr std::size_t kRecordsBeforeSecondThread = 8;
+constexpr std::uint64_t kRecordWorthAThread = std::uint64_t{1} << 20;
 // The writer, once idle, is woken for this many records or bytes of data at
 // once: waking it for every small file costs two thread switches each, which
 // is most of the gain when the other processor is busy.
@@ -50,8 +53,9 @@ BackgroundWriter::~BackgroundWriter() {
   thread_.join();
 }
 
-bool BackgroundWriter::InBackground() {
-  if (!thread_.joinable() && secondThreadWanted_ && ++recordsSeen_ > kRecordsBeforeSecondThread) {
+bool BackgroundWriter::InBackground(std::uint64_t dataSize) {
+  if (!thread_.joinable() && secondThreadWanted_ &&
+      (++recordsSeen_ > kRecordsBeforeSecondThread || dataSize >= kRecordWorthAThread)) {
     try {
       thread_ = std::thread([this] { WriteInBackground(); });
     } catch (const std::system_error&) {
@@ -63,7 +67,7 @@ bool BackgroundWriter::InBackground() {
 
 void BackgroundWriter::Take(const EmbeddedRecord& record, const std::string& name,
                             std::span<const unsigned char> dataStart) {
-  if (!InBackground()) {
+  if (!InBackground(record.dataSize)) {
     writeNow_.Take(record, name, dataStart);
     return;
   }
@@ -82,7 +86,7 @@ void BackgroundWriter::Take(const EmbeddedRecord& record, const std::string& nam
 }
 
 void BackgroundWriter::LeaveOut(const EmbeddedRecord& record, const std::string& name) {
-  if (!InBackground()) {
+  if (!InBackground(0)) {
     writeNow_.LeaveOut(record, name);
     return;
   }

@@ -58,9 +58,9 @@ class BackgroundWriter final : public RecordSink {
     std::vector<unsigned char> dataStart;  // a copy: the caller's goes with the call
   };
 
-  // Whether this record goes to the second thread, which starts here when
-  // it is the first to.
-  bool InBackground();
+  // Whether a record of `dataSize` bytes goes to the second thread, which
+  // starts here when it is the first to.
+  bool InBackground(std::uint64_t dataSize);
   void Queue(Job job);
   void WakeWriter(std::unique_lock<std::mutex>& lock);
   void WriteInBackground();
