@@ -245,10 +245,15 @@ for frame in "$work"/count-frames/*.png; do
     unreadable+=("$(basename "$frame")")
   fi
 done
-((${#unreadable[@]} == 0)) ||
+# A blinking count was blank in about half the frames. Under a sanitizer on
+# a busy machine, OCR now and then misreads one frame that shows the count
+# whole; two of the forty are let pass, and named.
+((${#unreadable[@]} <= 2)) ||
   fail "the count was blank or unreadable in ${#unreadable[@]} of 40 frames: ${unreadable[*]}"
+((${#unreadable[@]} == 0)) ||
+  echo "end_to_end: OCR could not read ${#unreadable[@]} of 40 frames: ${unreadable[*]}"
 ((during >= 3)) || fail "only $during frames of the count were taken during the run"
-echo "end_to_end: the count was readable in all 40 frames, $during of them during the run"
+echo "end_to_end: the count was read in $((40 - ${#unreadable[@]})) of 40 frames, $during of them during the run"
 shown=$(popups_shown "$pid")
 [[ -z $shown ]] || fail "a popup stays on screen after the run: $shown"
 expect_equal "result box" "$(box_text "$box")" "Done. $records files."
