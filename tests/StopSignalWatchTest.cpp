@@ -12,29 +12,13 @@
 #include <optional>
 #include <vector>
 
+#include "IgnoredSignal_posix.h"
 #include "StopSignalWatch.h"
 
 namespace korvalin {
 namespace {
 
-// Ignores a signal for as long as it lives, as nohup does before a program
-// starts.
-class IgnoredSignal {
- public:
-  explicit IgnoredSignal(int signal) : signal_(signal) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(signal_, &ignore, &before_);
-  }
-  IgnoredSignal(const IgnoredSignal&) = delete;
-  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
-  ~IgnoredSignal() { ::sigaction(signal_, &before_, nullptr); }
-
- private:
-  int signal_;
-  struct sigaction before_ {};
-};
+using testing::IgnoredSignal;
 
 // The watch leaves the stop signals blocked in the thread that made it:
 // this puts the thread's mask back as it was, with nothing left waiting,

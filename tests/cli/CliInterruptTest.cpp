@@ -21,7 +21,9 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <vector>
 
+#include "IgnoredSignal_posix.h"
 #include "PackageBuilder.h"
 #include "TempFolder.h"
 
@@ -32,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FilesIn;
+using testing::IgnoredSignal;
 using testing::TempFolder;
 
 struct InterruptCase {
@@ -50,25 +53,6 @@ struct InterruptCase {
   }
 };
 
-// Ignores a signal in this process, and so in the programs it starts, for
-// as long as it lives.
-class IgnoredSignal {
- public:
-  explicit IgnoredSignal(int signal) : signal_(signal) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(signal_, &ignore, &before_);
-  }
-  IgnoredSignal(const IgnoredSignal&) = delete;
-  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
-  ~IgnoredSignal() { ::sigaction(signal_, &before_, nullptr); }
-
- private:
-  int signal_;
-  struct sigaction before_ {};
-};
-
 // A package whose second record is 1 GiB of holes: cheap on disk, long
 // enough to copy that a signal lands in the middle of it.
 void WriteLargePackage(const fs::path& path) {
@@ -80,6 +64,25 @@ void WriteLargePackage(const fs::path& path) {
   std::ofstream(path, std::ios::binary | std::ios::app)
       .write(reinterpret_cast<const char*>(name.Data().data()),
              static_cast<std::streamsize>(name.Size()));
+}
+
+// Starts korvalin-cli with `arguments`, its standard error going to the
+// file `errors`; returns its process id, or 0 when it could not start.
+pid_t StartCli(std::vector<std::string> arguments, const fs::path& errors) {
+  std::string program = KORVALIN_CLI;
+  std::vector<char*> argv{program.data()};
+  for (std::string& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? child : 0;
 }
 
 // Whether the run `child` has started writing the large record: it has a
@@ -108,27 +111,16 @@ TEST_P(CliInterruptTest, RemovesTheUnfinishedFileAndExitsWithTheSignal) {
     std::ofstream(folder / "out" / "large.bin") << "old";
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string errPath = (folder / "err").string();
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string program = KORVALIN_CLI;
-  std::string quiet = "-q";
-  std::string output = "-o";
-  std::string outFolder = (folder / "out").string();
-  std::string package = (folder / "p.cil").string();
-  char* argv[] = {program.data(),   quiet.data(),   output.data(),
-                  outFolder.data(), package.data(), nullptr};
   pid_t child = 0;
   {
     std::optional<IgnoredSignal> ignored;
     if (c.ignoredAtStart) {
       ignored.emplace(c.signal);
     }
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+    child = StartCli({"-q", "-o", (folder / "out").string(), (folder / "p.cil").string()},
+                     folder / "err");
   }
-  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_GT(child, 0);
 
   // Generous: only a hang would use it up.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -247,23 +239,10 @@ TEST(CliInterruptWhileConvertingTest, LeavesTheOldSvgAndExitsWithTheSignal) {
   fs::create_directory(folder / "out");
   std::ofstream(folder / "out" / "lines.svg") << "old";
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string errPath = (folder / "err").string();
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string program = KORVALIN_CLI;
-  std::string quiet = "-q";
-  std::string convert = "--convert";
-  std::string svg = "svg";
-  std::string output = "-o";
-  std::string outFolder = (folder / "out").string();
-  std::string package = (folder / "p.cil").string();
-  char* argv[] = {program.data(), quiet.data(),     convert.data(), svg.data(),
-                  output.data(),  outFolder.data(), package.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t child = StartCli(
+      {"-q", "--convert", "svg", "-o", (folder / "out").string(), (folder / "p.cil").string()},
+      folder / "err");
+  ASSERT_GT(child, 0);
 
   // The drawing's own file is whole once the conversion begins.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
