@@ -23,6 +23,8 @@ for tool in Xvfb openbox xdotool xwininfo perl; do
 done
 # shellcheck source=SCRIPTDIR/../scripts/lib/wine.sh
 source "$(dirname "$0")/../scripts/lib/wine.sh"
+# shellcheck source=SCRIPTDIR/../scripts/lib/many_records.sh
+source "$(dirname "$0")/../scripts/lib/many_records.sh"
 work=
 wine_scratch  # sets work
 wine_start_display "$work/state" 1024x768
@@ -34,20 +36,6 @@ median() {
     awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# A package of COUNT records clip00001.wmf onward, each holding its own
-# name, with filler before and between them.
-write_package() {
-  perl -e '
-    my ($path, $count) = @ARGV;
-    open(my $out, ">:raw", $path) or die "$path: $!";
-    print $out " " x 64;
-    for my $i (1 .. $count) {
-      my $name = sprintf("clip%05d.wmf", $i);
-      (my $units = $name) =~ s/(.)/$1\0/g;
-      print $out "S\0P\0L\0", "\0" x 14, pack("V", length $name), $name, $units, "\0\0", "\0" x 16;
-    }
-    close($out) or die "$path: $!";' "$1" "$2"
-}
 
 # A new folder holding package $1, with the last run's files written back
 # to disk so that their writing does not slow the next run.
@@ -96,8 +84,8 @@ time_window() {
   wine_wait_exit "$pid" >/dev/null
 }
 
-write_package "$work/many.cil" "$records"
-write_package "$work/one.cil" 1
+write_many_records "$work/many.cil" "$records"
+write_many_records "$work/one.cil" 1
 echo "package: $records records of 13 bytes, $(stat -c %s "$work/many.cil") bytes; $runs pairs"
 
 # Warm the caches and wine, unmeasured; then the fixed part.

@@ -23,6 +23,8 @@ for tool in Xvfb openbox xdotool xwininfo xprop xclip perl import convert tesser
 done
 # shellcheck source=SCRIPTDIR/../../scripts/lib/wine.sh
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/lib/many_records.sh
+source "$(dirname "$0")/../../scripts/lib/many_records.sh"
 
 work=$(mktemp -d)
 cleanup() {
@@ -107,20 +109,6 @@ main_window() {
 client_origin() {  # WINDOW
   xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
     END { print x, y }'
-}
-# A package of COUNT records clip00001.wmf onward, each holding its own
-# name, with filler before and between them.
-write_many_records() {  # PATH COUNT
-  perl -e '
-    my ($path, $count) = @ARGV;
-    open(my $out, ">:raw", $path) or die "$path: $!";
-    print $out " " x 64;
-    for my $i (1 .. $count) {
-      my $name = sprintf("clip%05d.wmf", $i);
-      (my $units = $name) =~ s/(.)/$1\0/g;
-      print $out "S\0P\0L\0", "\0" x 14, pack("V", length $name), $name, $units, "\0\0", "\0" x 16;
-    }
-    close($out) or die "$path: $!";' "$1" "$2"
 }
 # Whether a picture of the count shows digits: dark pixels, read as a number.
 # Prints the number.
