@@ -218,6 +218,8 @@ xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
 paste "$(wine_path "$work/many/many.cil")"
 mkdir "$work/count-frames"
 xdotool key Return
+# The frames are of the window itself, once the dialog no longer covers it.
+wine_wait_gone "$dialog" || fail "Return did not close the dialog"
 import -window root -crop "60x13+$((x + 35))+$((y + 71))" -snaps 40 -pause 0 \
   "$work/count-frames/frame.png" &
 frames_taken=$!
