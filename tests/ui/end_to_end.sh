@@ -99,13 +99,14 @@ close_korvalin() {  # MAIN
   return 0
 }
 
-# Whether a picture of the count shows digits: dark pixels, read as a number.
+# Whether a picture of the count shows digits: dark pixels, read as a number
+# (with a white margin: OCR misses digits that touch the picture's edge).
 # Prints the number.
 count_shown() {  # FILE
   local dark text
   dark=$(convert "$1" -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
   ((dark >= 8)) || return 1
-  text=$(convert "$1" -resize 400% -colorspace Gray png:- |
+  text=$(convert "$1" -colorspace Gray -bordercolor white -border 8 -resize 400% png:- |
     tesseract - - --psm 7 -c tessedit_char_whitelist=0123456789 2>/dev/null | tr -d '[:space:]')
   [[ $text =~ ^[0-9]+$ ]] && echo "$text"
 }
@@ -245,15 +246,10 @@ for frame in "$work"/count-frames/*.png; do
     unreadable+=("$(basename "$frame")")
   fi
 done
-# A blinking count was blank in about half the frames. Under a sanitizer on
-# a busy machine, OCR now and then misreads one frame that shows the count
-# whole; two of the forty are let pass, and named.
-((${#unreadable[@]} <= 2)) ||
-  fail "the count was blank or unreadable in ${#unreadable[@]} of 40 frames: ${unreadable[*]}"
 ((${#unreadable[@]} == 0)) ||
-  echo "end_to_end: OCR could not read ${#unreadable[@]} of 40 frames: ${unreadable[*]}"
+  fail "the count was blank or unreadable in ${#unreadable[@]} of 40 frames: ${unreadable[*]}"
 ((during >= 3)) || fail "only $during frames of the count were taken during the run"
-echo "end_to_end: the count was read in $((40 - ${#unreadable[@]})) of 40 frames, $during of them during the run"
+echo "end_to_end: the count was readable in all 40 frames, $during of them during the run"
 shown=$(popups_shown "$pid")
 [[ -z $shown ]] || fail "a popup stays on screen after the run: $shown"
 expect_equal "result box" "$(box_text "$box")" "Done. $records files."
