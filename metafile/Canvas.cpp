@@ -177,6 +177,11 @@ void Canvas::Draw(const PathData& logical, bool fill, bool stroke) {
   Emit(ToOutput(logical), paint);
 }
 
+void Canvas::DrawPolyline(const PathData& logical) {
+  const bool fillInstead = !recording_ && state.pen.style == Pen::Style::none;
+  Draw(logical, fillInstead, !fillInstead);
+}
+
 void Canvas::FillWith(const PathData& logical, const Brush& brush) {
   if (recording_) {
     return;

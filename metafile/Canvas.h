@@ -36,6 +36,11 @@ class Canvas {
   // Shapes in logical coordinates, filled and/or outlined as GDI would.
   void Draw(const PathData& logical, bool fill, bool stroke);
   void FillWith(const PathData& logical, const Brush& brush);
+  // An open line of points (Polyline). GDI strokes it and never fills it, so
+  // without a pen it shows nothing at all; exporters that write the fill of an
+  // open shape this way, a brush selected and no pen, mean that fill, and get
+  // it.
+  void DrawPolyline(const PathData& logical);
   // Lines or curves from the current position (LineTo, PolylineTo, ArcTo...):
   // inside a path they continue the open figure. Moves the current position
   // to `end`.

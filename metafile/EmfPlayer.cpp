@@ -256,7 +256,11 @@ void EmfPlayer::Poly(std::uint32_t type, const ByteReader& r) {
       if (kind == kPolygon) {
         path.push_back({PathSegment::Kind::close, {}});
       }
-      canvas_.Draw(path, kind == kPolygon, true);
+      if (kind == kPolygon) {
+        canvas_.Draw(path, true, true);
+      } else {
+        canvas_.DrawPolyline(path);
+      }
       break;
     case kPolyBezier:
       path.push_back({PathSegment::Kind::move, {points[0], {}, {}}});

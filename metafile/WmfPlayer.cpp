@@ -466,8 +466,12 @@ void WmfPlayer::Record(std::uint16_t function, const ByteReader& r, std::size_t 
     case kPolyline: {
       const std::int16_t count = r.I16(0);
       if (count > 0) {
-        canvas_.Draw(Points(r, 2, static_cast<std::size_t>(count), function == kPolygon),
-                     function == kPolygon, true);
+        const PathData points = Points(r, 2, static_cast<std::size_t>(count), function == kPolygon);
+        if (function == kPolygon) {
+          canvas_.Draw(points, true, true);
+        } else {
+          canvas_.DrawPolyline(points);
+        }
       }
       break;
     }

@@ -55,6 +55,7 @@ enum : std::uint16_t {
 };
 enum : std::uint32_t {
   kEmrPolygon16 = 86,
+  kEmrPolyline16 = 87,
   kEmrPolyBezierTo16 = 88,
   kEmrSetPolyFillMode = 19,
   kEmrMoveTo = 27,
@@ -246,6 +247,35 @@ std::vector<Case> Cases() {
            .Record(kEllipse, {400, 900, 100, 100})
            .Build(),
        {"fill=\"none\" stroke=\"#000000\""}},
+      // GDI never fills a polyline. Drawn without a pen it would show
+      // nothing, and exporters write an open shape's fill just so.
+      {"wmf_polyline_with_a_pen_is_only_stroked",
+       Placeable()
+           .Record(kCreateBrush, {0, 0x00FF, 0, 0})
+           .Record(kSelectObject, {0})
+           .Record(kPolyline, {3, 0, 0, 100, 0, 100, 100})
+           .Build(),
+       {"fill=\"none\" stroke=\"#000000\""},
+       {"fill=\"#ff0000\""}},
+      {"wmf_polyline_without_a_pen_is_the_fill_of_its_brush",
+       Placeable()
+           .Record(kCreateBrush, {0, 0x00FF, 0, 0})
+           .Record(kSelectObject, {0})
+           .Record(kCreatePen, {5, 0, 0, 0, 0})
+           .Record(kSelectObject, {1})
+           .Record(kPolyline, {3, 0, 0, 100, 0, 100, 100})
+           .Build(),
+       {"d=\"M0 0L100 0L100 100\" fill=\"#ff0000\""},
+       {"stroke="}},
+      {"emf_polyline_without_a_pen_is_the_fill_of_its_brush",
+       EmfBuilder()
+           .Record(kEmrCreateBrush, {1, 0, 0x000000FF, 0})
+           .Record(kEmrSelectObject, {1})
+           .Record(kEmrSelectObject, {0x80000008})  // NULL_PEN
+           .Record(kEmrPolyline16, {0, 0, 0, 0, 3, 0, 100, 100 | 100 << 16})
+           .Build(),
+       {"d=\"M0 0L100 0L100 100\" fill=\"#ff0000\""},
+       {"stroke="}},
       {"wmf_zero_width_pen_is_one_pixel",
        Placeable()
            .Record(kCreatePen, {0, 0, 0, 0x00FF, 0})
