@@ -16,6 +16,8 @@ struct RunResult {
 // Runs a command (no shell) with stdout sent to /dev/null and waits for it.
 // A command that runs past `limit` is stopped. Throws when the command cannot
 // start or ends with a status other than 0.
-RunResult RunCommand(const std::vector<std::string>& command, std::chrono::seconds limit);
+// Its standard output is thrown away, and with `discardErrors` its errors too.
+RunResult RunCommand(const std::vector<std::string>& command, std::chrono::seconds limit,
+                     bool discardErrors = false);
 
 }  // namespace korvalin::bench

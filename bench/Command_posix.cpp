@@ -41,7 +41,8 @@ std::string CommandLine(const std::vector<std::string>& command) {
 // The peak memory comes from the traced child as it exits, not from wait4's
 // ru_maxrss: exec folds the forking process's own peak into that, which
 // would hide a small program's peak behind the benchmark's.
-RunResult RunCommand(const std::vector<std::string>& command, std::chrono::seconds limit) {
+RunResult RunCommand(const std::vector<std::string>& command, std::chrono::seconds limit,
+                     bool discardErrors) {
   std::vector<char*> argv;
   for (const std::string& word : command) {
     argv.push_back(const_cast<char*>(word.c_str()));
@@ -52,7 +53,8 @@ RunResult RunCommand(const std::vector<std::string>& command, std::chrono::secon
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr ||
+        (discardErrors && std::freopen("/dev/null", "w", stderr) == nullptr)) {
       std::_Exit(126);
     }
     // Where tracing is not allowed, the run goes on untraced.
@@ -78,10 +80,15 @@ RunResult RunCommand(const std::vector<std::string>& command, std::chrono::secon
     }
     int passOn = 0;
     if (!traced) {  // stopped after exec: from now on, stop again at the exit
-      ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+      // A script that execs its program stops again at that exec, which is
+      // no signal to pass on.
+      ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+               PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
       traced = true;
     } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
       peakKiB = PeakResidentKiB(pid);
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXEC << 8))) {
+      // the run goes on in the new program
     } else {
       passOn = WSTOPSIG(status);  // a signal for the program itself, e.g. the alarm
     }

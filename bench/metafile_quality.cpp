@@ -6,6 +6,10 @@
 // compared by SSIM. Prints each file's SSIM and each kind's median, then how
 // many drawings a second one core converts. Prints, never judges.
 //
+// Where Chromium is at hand, each converted SVG is also shown as a web page
+// shows it, in an image element, and compared with librsvg's drawing of it:
+// what a browser makes of the SVGs, not only librsvg.
+//
 // A metafile that states its physical size (placeable WMF, EMF) is compared
 // with the original drawn at that same extent: the exports round the picture's
 // frame up (EMF to whole millimetres), leaving a margin right and below the
@@ -13,7 +17,7 @@
 // own size within the metafile's frame, from the top-left corner where the
 // exports put the page, instead of stretched over the whole frame.
 //
-//   korvalin-metafile-quality [CLIPART_FOLDER] [RSVG_CONVERT]
+//   korvalin-metafile-quality [CLIPART_FOLDER] [RSVG_CONVERT] [CHROMIUM]
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "BrowserDrawing.h"
 #include "Command.h"
 #include "Metafile.h"
 #include "PngGray.h"
@@ -61,6 +66,20 @@ std::optional<GrayImage> Draw(const std::string& rsvg, const fs::path& svg, cons
         {rsvg, "-w", std::to_string(extent.width), "-h", std::to_string(extent.height),
          "--page-width", std::to_string(int(kSide)), "--page-height", std::to_string(int(kSide)),
          "-b", "white", "-o", png.string(), svg.string()},
+        std::chrono::seconds(60));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return korvalin::bench::ReadPngGray(png);
+}
+
+// The drawing at its own shape, fitted into 256x256, on white.
+std::optional<GrayImage> DrawFitted(const std::string& rsvg, const fs::path& svg,
+                                    const fs::path& png) {
+  try {
+    korvalin::bench::RunCommand(
+        {rsvg, "-a", "-w", std::to_string(int(kSide)), "-h", std::to_string(int(kSide)), "-b",
+         "white", "-o", png.string(), svg.string()},
         std::chrono::seconds(60));
   } catch (const std::exception&) {
     return std::nullopt;
@@ -189,6 +208,13 @@ struct Input {
 int main(int argc, char** argv) {
   const fs::path folder = argc > 1 ? argv[1] : KORVALIN_CLIPART_DIR;
   const std::string rsvg = argc > 2 ? argv[2] : "rsvg-convert";
+  const std::string chromium = argc > 3 ? argv[3] : "chromium";
+  bool chromiumAtHand = true;
+  // Per kind: librsvg's and Chromium's drawings of each SVG compared, and the
+  // SVGs Chromium did not draw.
+  std::map<std::string, std::vector<double>> agreement;
+  std::map<std::string, std::pair<double, std::string>> leastAgreement;
+  std::map<std::string, std::vector<std::string>> notDrawnByChromium;
   char scratchName[] = "/tmp/korvalin-metafile-quality-XXXXXX";
   if (::mkdtemp(scratchName) == nullptr) {
     std::perror("mkdtemp");
@@ -233,6 +259,25 @@ int main(int argc, char** argv) {
         if (reference && drawn) {
           score = korvalin::bench::Ssim(*reference, *drawn);
         }
+        if (chromiumAtHand) {
+          const auto fitted = DrawFitted(rsvg, scratch / "converted.svg", scratch / "fitted.png");
+          const auto shown =
+              fitted ? korvalin::bench::DrawInChromium(chromium, scratch / "converted.svg", scratch,
+                                                       fitted->width, fitted->height)
+                     : std::nullopt;
+          if (shown && shown->width == fitted->width && shown->height == fitted->height) {
+            const double same = korvalin::bench::Ssim(*fitted, *shown);
+            agreement[input.kind].push_back(same);
+            auto& least = leastAgreement.try_emplace(input.kind, same, name).first->second;
+            if (same < least.first) {
+              least = {same, name};
+            }
+          } else if (agreement.empty() && notDrawnByChromium.empty()) {
+            chromiumAtHand = false;  // the first SVG is not drawn: no Chromium here
+          } else {
+            notDrawnByChromium[input.kind].push_back(name);
+          }
+        }
         inputs.push_back(input);
       } catch (const korvalin::MetafileError&) {
         score = 0;
@@ -254,6 +299,25 @@ int main(int argc, char** argv) {
     const auto& flat = scores[kind + " (flat)"];
     std::printf("  %-14s %.4f over %zu, without effects %.4f over %zu\n", kind.c_str(),
                 Median(scores[kind]), scores[kind].size(), Median(flat), flat.size());
+  }
+
+  if (!chromiumAtHand) {
+    std::printf("\nChromium: not checked (cannot start %s)\n", chromium.c_str());
+  } else {
+    std::printf(
+        "\nChromium against librsvg, each drawing the same SVG at its own shape in\n"
+        "256x256 (SSIM: median, lowest), and the SVGs Chromium did not draw:\n");
+    for (const std::string kind : {"placeable WMF", "plain WMF", "EMF"}) {
+      const auto& same = agreement[kind];
+      const auto& failed = notDrawnByChromium[kind];
+      const auto& least = leastAgreement[kind];
+      std::printf("  %-14s %.4f, %.4f (%s) over %zu; not drawn: %zu", kind.c_str(), Median(same),
+                  least.first, least.second.c_str(), same.size(), failed.size());
+      for (const std::string& name : failed) {
+        std::printf(" %s", name.c_str());
+      }
+      std::printf("\n");
+    }
   }
 
   // Speed: convert every input again and again for about two seconds.
