@@ -41,5 +41,5 @@ done
 bash packaging/windows/build-packages.sh build-windows
 
 started=$(date +%s)
-ctest --test-dir build-windows --output-on-failure
+ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"
 echo "windows-check: the tests under wine took $(($(date +%s) - started)) s"
