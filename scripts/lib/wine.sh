@@ -134,12 +134,18 @@ wine_wait_exit() {
   return 124
 }
 
-# A scratch folder for a test script in `work`, removed when the script exits
-# together with whatever wine started there; in a wine prefix of its own
-# unless WINEPREFIX names one.
+# A scratch folder for a test script in `work`, removed when the script
+# exits; in a wine prefix of its own, ended with the script, unless
+# WINEPREFIX names one.
 wine_scratch() {
   work=$(mktemp -d)
   # shellcheck disable=SC2064 # the folder is fixed now
-  trap "wine_stop '$work/state'; rm -rf '$work'" EXIT
-  [[ -n ${WINEPREFIX:-} ]] || wine_new_prefix "$work/wine"
+  trap "rm -rf '$work'" EXIT
+  # Wine is ended at the exit only in a prefix of the script's own: in a
+  # shared one, other tests' programs may still be running.
+  if [[ -z ${WINEPREFIX:-} ]]; then
+    # shellcheck disable=SC2064
+    trap "wine_stop '$work/state'; rm -rf '$work'" EXIT
+    wine_new_prefix "$work/wine"
+  fi
 }
