@@ -11,9 +11,9 @@
 
 namespace korvalin::bench {
 
-// At most 500x500 pixels. Nothing when Chromium cannot be started, fails, or writes no picture.
-// `scratch` is a folder of the caller's for the page, the picture and
-// Chromium's throwaway profile.
+// Exactly `width` x `height` pixels, at most 500 x 500. Nothing when Chromium
+// cannot be started, fails, or writes no picture. `scratch` is a folder of
+// the caller's for the page, the picture and Chromium's throwaway profile.
 std::optional<GrayImage> DrawInChromium(const std::string& chromium,
                                         const std::filesystem::path& svg,
                                         const std::filesystem::path& scratch, int width,

@@ -57,34 +57,37 @@ struct Extent {
   double height = kSide;
 };
 
-// The drawing within a 256x256 picture on white, in grey; nothing when
-// rsvg-convert fails.
-std::optional<GrayImage> Draw(const std::string& rsvg, const fs::path& svg, const fs::path& png,
-                              const Extent& extent = {}) {
+// rsvg-convert's drawing of `svg` on white with `sizing` (its size options),
+// in grey; nothing when rsvg-convert fails.
+std::optional<GrayImage> DrawWithRsvg(const std::string& rsvg,
+                                      const std::vector<std::string>& sizing, const fs::path& svg,
+                                      const fs::path& png) {
+  std::vector<std::string> command{rsvg};
+  command.insert(command.end(), sizing.begin(), sizing.end());
+  command.insert(command.end(), {"-b", "white", "-o", png.string(), svg.string()});
   try {
-    korvalin::bench::RunCommand(
-        {rsvg, "-w", std::to_string(extent.width), "-h", std::to_string(extent.height),
-         "--page-width", std::to_string(int(kSide)), "--page-height", std::to_string(int(kSide)),
-         "-b", "white", "-o", png.string(), svg.string()},
-        std::chrono::seconds(60));
+    korvalin::bench::RunCommand(command, std::chrono::seconds(60));
   } catch (const std::exception&) {
     return std::nullopt;
   }
   return korvalin::bench::ReadPngGray(png);
 }
 
-// The drawing at its own shape, fitted into 256x256, on white.
+// The drawing at `extent` within a 256x256 picture.
+std::optional<GrayImage> Draw(const std::string& rsvg, const fs::path& svg, const fs::path& png,
+                              const Extent& extent = {}) {
+  return DrawWithRsvg(
+      rsvg,
+      {"-w", std::to_string(extent.width), "-h", std::to_string(extent.height), "--page-width",
+       std::to_string(int(kSide)), "--page-height", std::to_string(int(kSide))},
+      svg, png);
+}
+
+// The drawing at its own shape, fitted into 256x256.
 std::optional<GrayImage> DrawFitted(const std::string& rsvg, const fs::path& svg,
                                     const fs::path& png) {
-  try {
-    korvalin::bench::RunCommand(
-        {rsvg, "-a", "-w", std::to_string(int(kSide)), "-h", std::to_string(int(kSide)), "-b",
-         "white", "-o", png.string(), svg.string()},
-        std::chrono::seconds(60));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  return korvalin::bench::ReadPngGray(png);
+  return DrawWithRsvg(
+      rsvg, {"-a", "-w", std::to_string(int(kSide)), "-h", std::to_string(int(kSide))}, svg, png);
 }
 
 double Median(std::vector<double> values) {
@@ -212,8 +215,7 @@ int main(int argc, char** argv) {
   bool chromiumAtHand = true;
   // Per kind: librsvg's and Chromium's drawings of each SVG compared, and the
   // SVGs Chromium did not draw.
-  std::map<std::string, std::vector<double>> agreement;
-  std::map<std::string, std::pair<double, std::string>> leastAgreement;
+  std::map<std::string, std::vector<std::pair<double, std::string>>> agreement;
   std::map<std::string, std::vector<std::string>> notDrawnByChromium;
   char scratchName[] = "/tmp/korvalin-metafile-quality-XXXXXX";
   if (::mkdtemp(scratchName) == nullptr) {
@@ -265,13 +267,8 @@ int main(int argc, char** argv) {
               fitted ? korvalin::bench::DrawInChromium(chromium, scratch / "converted.svg", scratch,
                                                        fitted->width, fitted->height)
                      : std::nullopt;
-          if (shown && shown->width == fitted->width && shown->height == fitted->height) {
-            const double same = korvalin::bench::Ssim(*fitted, *shown);
-            agreement[input.kind].push_back(same);
-            auto& least = leastAgreement.try_emplace(input.kind, same, name).first->second;
-            if (same < least.first) {
-              least = {same, name};
-            }
+          if (shown) {
+            agreement[input.kind].emplace_back(korvalin::bench::Ssim(*fitted, *shown), name);
           } else if (agreement.empty() && notDrawnByChromium.empty()) {
             chromiumAtHand = false;  // the first SVG is not drawn: no Chromium here
           } else {
@@ -308,11 +305,16 @@ int main(int argc, char** argv) {
         "\nChromium against librsvg, each drawing the same SVG at its own shape in\n"
         "256x256 (SSIM: median, lowest), and the SVGs Chromium did not draw:\n");
     for (const std::string kind : {"placeable WMF", "plain WMF", "EMF"}) {
-      const auto& same = agreement[kind];
+      const auto& drawn = agreement[kind];
       const auto& failed = notDrawnByChromium[kind];
-      const auto& least = leastAgreement[kind];
+      std::vector<double> same;
+      for (const auto& [score, name] : drawn) {
+        same.push_back(score);
+      }
+      const auto least = std::min_element(drawn.begin(), drawn.end());
       std::printf("  %-14s %.4f, %.4f (%s) over %zu; not drawn: %zu", kind.c_str(), Median(same),
-                  least.first, least.second.c_str(), same.size(), failed.size());
+                  least == drawn.end() ? 0.0 : least->first,
+                  least == drawn.end() ? "" : least->second.c_str(), same.size(), failed.size());
       for (const std::string& name : failed) {
         std::printf(" %s", name.c_str());
       }
