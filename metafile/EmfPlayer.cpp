@@ -255,8 +255,6 @@ void EmfPlayer::Poly(std::uint32_t type, const ByteReader& r) {
       lines(1);
       if (kind == kPolygon) {
         path.push_back({PathSegment::Kind::close, {}});
-      }
-      if (kind == kPolygon) {
         canvas_.Draw(path, true, true);
       } else {
         canvas_.DrawPolyline(path);
