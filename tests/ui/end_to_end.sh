@@ -33,6 +33,8 @@ lib=$(dirname "$0")/../../scripts/lib
 source "$lib/xvfb.sh"
 # shellcheck source=../../scripts/lib/korvalin_window.sh
 source "$lib/korvalin_window.sh"
+# shellcheck source=../../scripts/lib/count_shown.sh
+source "$lib/count_shown.sh"
 
 work=$(mktemp -d)
 trap 'stop_started "$work"; rm -rf "$work"' EXIT
@@ -97,18 +99,6 @@ close_korvalin() {  # MAIN
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && fail "the program did not end with its window"
   return 0
-}
-
-# Whether a picture of the count shows digits: dark pixels, read as a number
-# (with a white margin: OCR misses digits that touch the picture's edge).
-# Prints the number.
-count_shown() {  # FILE
-  local dark text
-  dark=$(convert "$1" -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
-  ((dark >= 8)) || return 1
-  text=$(convert "$1" -colorspace Gray -bordercolor white -border 8 -resize 400% png:- |
-    tesseract - - --psm 7 -c tessedit_char_whitelist=0123456789 2>/dev/null | tr -d '[:space:]')
-  [[ $text =~ ^[0-9]+$ ]] && echo "$text"
 }
 
 expect_caption_whole() {  # WINDOW WHAT

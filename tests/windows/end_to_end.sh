@@ -25,6 +25,8 @@ done
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
 # shellcheck source=SCRIPTDIR/../../scripts/lib/many_records.sh
 source "$(dirname "$0")/../../scripts/lib/many_records.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/lib/count_shown.sh
+source "$(dirname "$0")/../../scripts/lib/count_shown.sh"
 
 work=$(mktemp -d)
 cleanup() {
@@ -109,17 +111,6 @@ main_window() {
 client_origin() {  # WINDOW
   xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
     END { print x, y }'
-}
-# Whether a picture of the count shows digits: dark pixels, read as a number
-# (with a white margin: OCR misses digits that touch the picture's edge).
-# Prints the number.
-count_shown() {  # FILE
-  local dark text
-  dark=$(convert "$1" -colorspace Gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
-  ((dark >= 8)) || return 1
-  text=$(convert "$1" -colorspace Gray -bordercolor white -border 8 -resize 400% png:- |
-    tesseract - - --psm 7 -c tessedit_char_whitelist=0123456789 2>/dev/null | tr -d '[:space:]')
-  [[ $text =~ ^[0-9]+$ ]] && echo "$text"
 }
 # The colour of pixel X,Y of a picture.
 pixel() {  # FILE X Y
